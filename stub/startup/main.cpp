@@ -1,0 +1,231 @@
+// Entry point, start-up steps, role choice and clean-up of the setup program.
+#include <windows.h>
+#include <commctrl.h>
+#include "cmdline.h"
+#include "heap.h"
+#include "integrity.h"
+#include "libraries.h"
+#include "messages.h"
+#include "paths.h"
+#include "probes.h"
+#include "records.h"
+#include "startup.h"
+#include "state.h"
+#include "text.h"
+#include "uninstaller.h"
+
+static const char kLoadError[] = "Error loading %s library.";
+static HMODULE richEditModule;
+
+static bool CreateLists() {
+    TextList** singles[] = {
+        &g.languageNames, &g.variableNames, &g.variableValues, &g.folderMacroValues,
+        &g.shortcutList, &g.registryList, &g.iniList, &g.associationList, &g.captionList,
+        &g.startLaunchList, &g.startDllCallList, &g.uninstallLaunchList, &g.uninstallDllCallList};
+    bool ok = true;
+    for (TextList** list : singles) ok &= (*list = TextListCreate(5)) != nullptr;
+    for (int lang = 0; lang < kLanguageSlots; ++lang) {
+        ok &= (g.generalMessages[lang] = TextListCreate(5)) != nullptr;
+        ok &= (g.errorMessages[lang] = TextListCreate(5)) != nullptr;
+        ok &= (g.buttonCaptions[lang] = TextListCreate(5)) != nullptr;
+        for (WizardPage& page : g.pages) ok &= (page.texts[lang] = TextListCreate(5)) != nullptr;
+    }
+    for (WizardPage& page : g.pages) {
+        ok &= (page.exitLaunches = TextListCreate(5)) != nullptr;
+        ok &= (page.exitDllCalls = TextListCreate(5)) != nullptr;
+    }
+    return ok;
+}
+
+static void DestroyLists() {
+    TextList** singles[] = {
+        &g.splitFields, &g.languageList, &g.languageNames, &g.variableNames, &g.variableValues,
+        &g.folderMacroValues, &g.shortcutList, &g.registryList, &g.iniList, &g.associationList,
+        &g.captionList, &g.startLaunchList, &g.startDllCallList, &g.uninstallLaunchList,
+        &g.uninstallDllCallList};
+    for (TextList** list : singles) TextListDestroy(*list);
+    for (int lang = 0; lang < kLanguageSlots; ++lang) {
+        TextListDestroy(g.generalMessages[lang]);
+        TextListDestroy(g.errorMessages[lang]);
+        TextListDestroy(g.buttonCaptions[lang]);
+        for (WizardPage& page : g.pages) TextListDestroy(page.texts[lang]);
+    }
+    for (WizardPage& page : g.pages) {
+        TextListDestroy(page.exitLaunches);
+        TextListDestroy(page.exitDllCalls);
+    }
+}
+
+static bool InitStep0() {
+    InitCommonControls();
+    if (!HeapStart()) {
+        ShowStartupError(SystemErrorText(GetLastError()));
+        return false;
+    }
+    g.moduleInstance = GetModuleHandleA(nullptr);
+    if (!g.moduleInstance) {
+        ShowStartupError("Error retrieving the module handle.");
+        return false;
+    }
+    const char* failed = nullptr;
+    if (!LoadSecurityApi()) failed = "advapi32.dll";
+    else if (!LoadListApi()) failed = "commctl32.dll";
+    else if (!LoadShellFolderApi()) failed = "shell32.dll";
+    else if (!(richEditModule = LoadSystemLibrary("RichEd32.Dll"))) failed = "riched32.dll";
+    if (failed) {
+        ShowStartupError(kLoadError, failed);
+        return false;
+    }
+    g.uninstallDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g.installDoneEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g.runEvent = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    if (!g.uninstallDoneEvent || !g.installDoneEvent || !g.runEvent) {
+        ShowStartupError("Error creating an event handle.");
+        return false;
+    }
+    g.splitFields = TextListCreate(15);
+    g.languageList = TextListCreate(10, false);
+    if (!g.languageList) {
+        ShowStartupError("Error creating DPA.");
+        return false;
+    }
+    // The main thread works with a token of its own for the access checks.
+    if (ImpersonateSelf(SecurityImpersonation)) {
+        HANDLE token;
+        if (OpenThreadToken(GetCurrentThread(), TOKEN_ALL_ACCESS, TRUE, &token)) g.threadToken = token;
+    }
+    CreateLists();
+    ResolveFolderMacros();
+    g.wizardExitPage = -1;
+    MeasureSystem();
+    return true;
+}
+
+// The system's English name of each language index, up to its first blank.
+static void CollectLanguageNames() {
+    for (int index = 1; index < kLanguageSlots; ++index) {
+        if (!GetLocaleInfoA(LCID(index), LOCALE_SENGLANGUAGE, g.scratch, kTextBufferSize)) continue;
+        for (char* p = g.scratch; *p; ++p)
+            if (*p == ' ') *p = 0;
+        TextListSetAt(g.languageNames, index, g.scratch);
+    }
+}
+
+static char* NewPathBuffer() { return static_cast<char*>(MemAllocate(kTextBufferSize)); }
+
+bool InitStep(int step) {
+    switch (step) {
+    case 0:
+        return InitStep0();
+    case 2:
+        CollectLanguageNames();
+        return true;
+    case 5: {
+        char* temp = NewPathBuffer();
+        DWORD n = temp ? GetTempPathA(kTextBufferSize, temp) : 0;
+        if (!n || n >= DWORD(kTextBufferSize)) {
+            MemRelease(temp);
+            ShowStartupError("Error getting temporary path.");
+            return false;
+        }
+        StripTrailingSlash(temp);
+        g.tempFolder = temp;
+        return true;
+    }
+    case 3: {
+        char* path = NewPathBuffer();
+        DWORD n = path ? GetModuleFileNameA(nullptr, path, kTextBufferSize) : 0;
+        if (!n || n >= DWORD(kTextBufferSize)) {
+            MemRelease(path);
+            ShowStartupError("Error retrieving the installer module path.");
+            return false;
+        }
+        g.modulePath = path;
+        return true;
+    }
+    case 4:
+        g.moduleFolder = ParentPath(g.modulePath);
+        return true;
+    case 6: {
+        HANDLE file = CreateFileA(g.modulePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        g.selfFile = file;
+        if (file == INVALID_HANDLE_VALUE) {
+            ShowStartupError("Error opening itself.");
+            return false;
+        }
+        return true;
+    }
+    case 7:
+        g.commandLineCopy = CopyText(GetCommandLineA());
+        UpperText(g.commandLineCopy);
+        g.commandArgCount = SplitCommandLine(g.commandLineCopy, g.commandArgs, kMaxCommandArgs);
+        return true;
+    }
+    return false;
+}
+
+static void CloseIfOpen(Handle& handle) {
+    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = nullptr;
+}
+
+void Cleanup() {
+    MemRelease(g.commandLineCopy);
+    if (richEditModule) FreeLibrary(richEditModule);
+    DestroyLists();
+    MemRelease(g.scriptBuffer);
+    char** owned[] = {&g.modulePath, &g.moduleFolder, &g.tempFolder, &g.setupCaption};
+    for (char** text : owned) {
+        MemRelease(*text);
+        *text = nullptr;
+    }
+    Handle* handles[] = {&g.selfFile, &g.uninstallDoneEvent, &g.installDoneEvent, &g.runEvent,
+                         &g.threadToken};
+    for (Handle* handle : handles) CloseIfOpen(*handle);
+    UnloadShellFolderApi();
+    UnloadListApi();
+    UnloadSecurityApi();
+    HeapStop();
+}
+
+static uint32_t RunInstaller() {
+    if (!VerifyAndLoadScript()) return kExitStartupFailed;
+    if (!WalkScript()) {
+        ShowStartupError("The installer file is damaged!");
+        return kExitStartupFailed;
+    }
+    return kExitCompleted;
+}
+
+static uint32_t Run() {
+    static const signed char kStepOrder[] = {0, 2, 5, 3, 4, 6, 7};
+    for (signed char step : kStepOrder)
+        if (!InitStep(step) && step != 2 && step != 7) return kExitStartupFailed;
+
+    g.silentMode = IsSilentSwitch(g.commandArgCount, g.commandArgs);
+
+    uint8_t dosHeader[kDosHeaderSize];
+    DWORD read = 0;
+    if (!ReadFile(static_cast<HANDLE>(g.selfFile), dosHeader, kDosHeaderSize, &read, nullptr) ||
+        read != kDosHeaderSize) {
+        ShowStartupError("Error reading the module file header.");
+        return kExitStartupFailed;
+    }
+    ReadStubHeader(dosHeader, &g.stubHeader);
+    if (g.stubHeader.packageOffset) return RunInstaller();
+
+    // An executable without a package is the uninstaller.
+    CloseIfOpen(g.selfFile);
+    g.selfFile = INVALID_HANDLE_VALUE;
+    RunUninstaller(0);
+    return kExitCompleted;
+}
+
+extern "C" void __stdcall Entry() {
+    HardenLibrarySearch();
+    InitInstallerState();
+    uint32_t code = Run();
+    Cleanup();
+    ExitProcess(code);
+}

@@ -1,0 +1,52 @@
+# The stub: a 32-bit GUI program with no C runtime, its own entry point and
+# zlib linked statically. It must stay below 64 KiB because the package offset
+# that follows it is a 16-bit field.
+
+set(STUB_SOURCES
+  ${TARNWICK_PORTABLE_SOURCES}
+  stub/startup/crt.cpp
+  stub/startup/heap_win32.cpp
+  stub/startup/text_win32.cpp
+  stub/startup/main.cpp
+  stub/startup/integrity.cpp
+  stub/startup/messages.cpp
+  stub/system/libraries.cpp
+  stub/system/probes.cpp
+  stub/uninstall/uninstaller.cpp
+  stub/resources/stub.rc
+)
+
+# zlib's objects carry unwind tables the stub never uses; drop them.
+set(STUB_ZLIB ${CMAKE_BINARY_DIR}/libz-stub.a)
+find_file(MINGW_LIBZ libz.a PATHS /usr/i686-w64-mingw32/lib NO_DEFAULT_PATH REQUIRED)
+add_custom_command(OUTPUT ${STUB_ZLIB}
+  COMMAND i686-w64-mingw32-objcopy --remove-section=.eh_frame ${MINGW_LIBZ} ${STUB_ZLIB}
+  DEPENDS ${MINGW_LIBZ} VERBATIM)
+add_custom_target(stub_zlib DEPENDS ${STUB_ZLIB})
+
+add_executable(tarnwick-stub WIN32 ${STUB_SOURCES})
+add_dependencies(tarnwick-stub stub_zlib)
+target_include_directories(tarnwick-stub PRIVATE stub/startup stub/system stub/engine
+  stub/wizard stub/uninstall stub/resources)
+target_compile_definitions(tarnwick-stub PRIVATE TARNWICK_STUB WIN32_LEAN_AND_MEAN
+  _WIN32_WINNT=0x0501 WINVER=0x0501 NOMINMAX)
+target_compile_options(tarnwick-stub PRIVATE
+  $<$<COMPILE_LANGUAGE:CXX>:-std=c++17 -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+    -ffunction-sections -fno-ident -fomit-frame-pointer
+    -mpreferred-stack-boundary=2 -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type>)
+set(STUB_MAP ${CMAKE_BINARY_DIR}/tarnwick-stub.map)
+target_link_options(tarnwick-stub PRIVATE
+  -nostdlib -nostartfiles -Wl,-e,_Entry@0 -Wl,--gc-sections -s
+  -Wl,--disable-reloc-section -Wl,--no-seh -Wl,-Map,${STUB_MAP})
+target_link_libraries(tarnwick-stub PRIVATE ${STUB_ZLIB}
+  kernel32 user32 gdi32 advapi32 shell32 ole32 comctl32 gcc)
+set_target_properties(tarnwick-stub PROPERTIES SUFFIX ".exe" LINK_DEPENDS ${STUB_ZLIB})
+
+# Print the size and the ledger of what each piece costs; fail (and remove the
+# executable) when it reaches 64 KiB.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET tarnwick-stub POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_size.py
+          $<TARGET_FILE:tarnwick-stub> ${STUB_MAP}
+  VERBATIM)
