@@ -10,8 +10,10 @@ set(STUB_SOURCES
   stub/startup/main.cpp
   stub/startup/integrity.cpp
   stub/startup/messages.cpp
+  stub/startup/access.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp
+  stub/system/files.cpp
   stub/uninstall/uninstaller.cpp
   stub/resources/stub.rc
 )
