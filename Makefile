@@ -32,7 +32,7 @@ unit-test: deps host
 	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
 
 e2e-test: build
-	@python3 -m pytest -q tests/e2e
+	@/usr/bin/python3 -m pytest -q tests/e2e
 
 example: build
 	@tools/run-example hello

@@ -1,0 +1,975 @@
+// twdriver: starts a command line, follows the windows of its process tree
+// (the process and everything it starts), answers message boxes from a script
+// and prints what it saw as JSON lines on stdout, one object per event.
+//
+//   twdriver [options] -- PROGRAM [ARGS...]
+//   twdriver [options] --cmdline "RAW COMMAND LINE"
+//
+// Options:
+//   --script FILE      actions, one per line ("-" reads them from stdin)
+//   --do ACTION        one action (may be repeated; runs after --script)
+//   --timeout MS       whole run; on expiry the tree is killed (default 60000)
+//   --default LIST     answers for unexpected boxes, first present wins
+//                      (default CANCEL,NO,OK)
+//   --settle MS        how long a box must be visible before it is read (150)
+//   --cwd DIR          working folder of the program
+//   --env NAME=VALUE   set a variable for the program (may be repeated)
+//   --no-icons         do not capture the screen to tell a box's icon
+//
+// Actions:
+//   box ANSWER                 answer the next message box
+//   box-if "SUBSTRING" ANSWER  answer the next box whose caption or text holds
+//                              SUBSTRING (other boxes are unexpected)
+//   default ANSWER[,ANSWER..]  change the answers for unexpected boxes
+//   wait-window ["SUBSTRING"]  wait for a top-level window (not a message
+//                              box) whose caption holds SUBSTRING; it becomes
+//                              the current window
+//   wait-control ID            wait until control ID is visible in the current window
+//   wait-enabled ID            wait until control ID is visible and enabled
+//   click ID                   press button ID of the current window
+//   check ID 0|1               set a check box (by clicking it when it differs)
+//   set-text ID "TEXT"         set the text of control ID
+//   dump                       print the current window and all its controls
+//   close                      send WM_CLOSE to the current window
+//   sleep MS
+// ANSWER is OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO, CLOSE, HELP, TRYAGAIN,
+// CONTINUE or a number.
+//
+// Events: start, process, process-exit, window, box, dump, click, check,
+// set-text, error, unused, timeout, exit; each carries "t", the milliseconds
+// since the driver started. The driver exits with 0 unless it failed itself:
+// 2 for bad options or a program that cannot be started, 3 when there is no
+// display.
+
+#include <windows.h>
+#include <tlhelp32.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- output
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring Wide(const std::string& s) {
+    if (s.empty()) return std::wstring();
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), &w[0], n);
+    return w;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonString(const std::wstring& w) { return JsonString(Utf8(w)); }
+
+// One JSON object built field by field.
+class Json {
+public:
+    Json& Str(const char* key, const std::string& v) { return Raw(key, JsonString(v)); }
+    Json& Str(const char* key, const std::wstring& v) { return Raw(key, JsonString(v)); }
+    Json& Int(const char* key, long long v) { return Raw(key, std::to_string(v)); }
+    Json& Bool(const char* key, bool v) { return Raw(key, v ? "true" : "false"); }
+    Json& Raw(const char* key, const std::string& v) {
+        if (!body_.empty()) body_ += ',';
+        body_ += JsonString(std::string(key));
+        body_ += ':';
+        body_ += v;
+        return *this;
+    }
+    std::string Text() const { return "{" + body_ + "}"; }
+
+private:
+    std::string body_;
+};
+
+DWORD g_startTick = GetTickCount();
+
+// Every event carries "t", the milliseconds since the driver started.
+void Emit(Json j) {
+    j.Int("t", (long long)(GetTickCount() - g_startTick));
+    std::string line = j.Text() + "\n";
+    fwrite(line.data(), 1, line.size(), stdout);
+    fflush(stdout);
+}
+
+void EmitError(const std::string& message) {
+    Emit(Json().Str("event", "error").Str("message", message));
+}
+
+std::string Hex(uintptr_t v) {
+    char buf[24];
+    snprintf(buf, sizeof buf, "0x%lx", (unsigned long)v);
+    return buf;
+}
+
+// ---------------------------------------------------------------- answers
+
+const struct { const char* name; int id; } kAnswers[] = {
+    {"OK", IDOK}, {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
+    {"IGNORE", IDIGNORE}, {"YES", IDYES}, {"NO", IDNO}, {"CLOSE", 8},
+    {"HELP", 9}, {"TRYAGAIN", 10}, {"CONTINUE", 11},
+};
+
+int AnswerId(const std::string& name) {
+    std::string up;
+    for (char c : name) up += char(toupper((unsigned char)c));
+    for (const auto& a : kAnswers)
+        if (up == a.name) return a.id;
+    char* end = nullptr;
+    long v = strtol(name.c_str(), &end, 0);
+    if (!name.empty() && end && *end == 0 && v > 0) return int(v);
+    return 0;
+}
+
+std::string AnswerName(int id) {
+    for (const auto& a : kAnswers)
+        if (a.id == id) return a.name;
+    return std::to_string(id);
+}
+
+std::vector<int> ParseAnswerList(const std::string& list) {
+    std::vector<int> ids;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        int id = AnswerId(list.substr(start, comma - start));
+        if (id) ids.push_back(id);
+        start = comma + 1;
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------- windows
+
+std::wstring ClassOf(HWND h) {
+    wchar_t buf[256];
+    int n = GetClassNameW(h, buf, 256);
+    return std::wstring(buf, n > 0 ? size_t(n) : 0);
+}
+
+// Text of a window of another process. WM_GETTEXT is marshalled across
+// processes; the time limit keeps a hung program from hanging the driver.
+std::wstring TextOf(HWND h) {
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &len)) {
+        wchar_t buf[1024];
+        int n = InternalGetWindowText(h, buf, 1024);
+        return std::wstring(buf, n > 0 ? size_t(n) : 0);
+    }
+    std::vector<wchar_t> buf(len + 2, 0);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, WPARAM(buf.size()), LPARAM(buf.data()), SMTO_ABORTIFHUNG,
+                        2000, &got);
+    return std::wstring(buf.data());
+}
+
+BOOL CALLBACK CollectWindow(HWND h, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> out;
+    EnumChildWindows(parent, CollectWindow, LPARAM(&out));
+    return out;
+}
+
+HWND FindControl(HWND top, int id) {
+    HWND found = nullptr;
+    for (HWND h : Descendants(top)) {
+        if (GetDlgCtrlID(h) != id) continue;
+        if (IsWindowVisible(h)) return h;  // prefer the one the user can see
+        if (!found) found = h;
+    }
+    return found;
+}
+
+// A message box is a dialog whose text is a static control with id 0xFFFF
+// and whose other children are its icon and its buttons IDOK..IDCONTINUE.
+// Id 0xFFFF alone is not enough: it is also the id of every unnamed label
+// of a dialog template.
+bool IsMessageBox(HWND h) {
+    if (ClassOf(h) != L"#32770") return false;
+    HWND text = GetDlgItem(h, 0xFFFF);
+    if (!text || _wcsicmp(ClassOf(text).c_str(), L"Static") != 0) return false;
+    int buttons = 0;
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::wstring cls = ClassOf(c);
+        if (_wcsicmp(cls.c_str(), L"Static") == 0) continue;
+        int id = GetDlgCtrlID(c);
+        if (_wcsicmp(cls.c_str(), L"Button") != 0 || id < IDOK || id > 11) return false;
+        ++buttons;
+    }
+    return buttons > 0;
+}
+
+bool IsCheckable(HWND h) {
+    if (_wcsicmp(ClassOf(h).c_str(), L"Button") != 0) return false;
+    LONG type = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+           type == BS_AUTO3STATE || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+// ---------------------------------------------------------------- icons
+
+// A message box's icon lives in another process, so its handle cannot be
+// read here. Instead the pixels of the icon control are taken from the
+// screen and compared with the system icons drawn by this process.
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<DWORD> px;
+};
+
+Pixels Capture(const RECT& r) {
+    Pixels p;
+    p.w = r.right - r.left;
+    p.h = r.bottom - r.top;
+    if (p.w <= 0 || p.h <= 0 || p.w > 256 || p.h > 256) return Pixels();
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.w;
+    bi.bmiHeader.biHeight = -p.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, p.w, p.h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    p.px.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + p.w * p.h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+Pixels Render(HICON icon, int w, int h, COLORREF background) {
+    Pixels p;
+    p.w = w;
+    p.h = h;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all = {0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(mem, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+    GdiFlush();
+    p.px.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + w * h);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return p;
+}
+
+bool Near(DWORD a, DWORD b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -24 || d > 24) return false;
+    }
+    return true;
+}
+
+std::string IconOf(HWND box, bool capture) {
+    HWND iconControl = nullptr;
+    for (HWND h : Descendants(box)) {
+        if (_wcsicmp(ClassOf(h).c_str(), L"Static") == 0 &&
+            (GetWindowLongW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            iconControl = h;
+            break;
+        }
+    }
+    if (!iconControl || !IsWindowVisible(iconControl)) return "none";
+    DWORD_PTR handle = 0;
+    if (SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &handle) &&
+        handle == 0)
+        return "none";
+    if (!capture) return "unknown";
+
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(60);
+    RECT r;
+    GetWindowRect(iconControl, &r);
+    Pixels shot = Capture(r);
+    if (shot.px.empty()) return "unknown";
+
+    const struct { const char* name; LPCWSTR id; } kIcons[] = {
+        {"error", IDI_HAND}, {"question", IDI_QUESTION},
+        {"warning", IDI_EXCLAMATION}, {"information", IDI_ASTERISK},
+    };
+    std::string best = "unknown";
+    double bestScore = 0.9;  // below this nothing is claimed
+    for (const auto& icon : kIcons) {
+        HICON h = LoadIconW(nullptr, icon.id);
+        if (!h) continue;
+        Pixels black = Render(h, shot.w, shot.h, RGB(0, 0, 0));
+        Pixels white = Render(h, shot.w, shot.h, RGB(255, 255, 255));
+        int opaque = 0, same = 0;
+        for (size_t i = 0; i < shot.px.size(); ++i) {
+            if ((black.px[i] & 0xFFFFFF) != (white.px[i] & 0xFFFFFF)) continue;  // see-through
+            ++opaque;
+            if (Near(black.px[i], shot.px[i])) ++same;
+        }
+        if (opaque < 16) continue;
+        double score = double(same) / opaque;
+        if (score > bestScore) {
+            bestScore = score;
+            best = icon.name;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- script
+
+struct Action {
+    std::string verb;
+    std::vector<std::string> args;
+    std::string line;
+};
+
+bool SplitWords(const std::string& line, std::vector<std::string>* words) {
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) break;
+        std::string w;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    char e = line[i++];
+                    w += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w += c;
+                }
+            }
+            if (!closed) return false;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
+        }
+        words->push_back(w);
+    }
+    return true;
+}
+
+bool ParseAction(const std::string& raw, Action* out, std::string* error) {
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    std::vector<std::string> words;
+    if (!SplitWords(line, &words)) {
+        *error = "unclosed quote";
+        return false;
+    }
+    if (words.empty() || words[0][0] == '#') {
+        out->verb.clear();
+        return true;
+    }
+    out->verb = words[0];
+    out->args.assign(words.begin() + 1, words.end());
+    out->line = line;
+    static const struct { const char* verb; size_t minArgs, maxArgs; } kVerbs[] = {
+        {"box", 1, 1}, {"box-if", 2, 2}, {"default", 1, 1}, {"wait-window", 0, 1},
+        {"wait-control", 1, 1}, {"wait-enabled", 1, 1}, {"click", 1, 1}, {"check", 2, 2},
+        {"set-text", 2, 2}, {"dump", 0, 0}, {"close", 0, 0}, {"sleep", 1, 1},
+    };
+    for (const auto& v : kVerbs) {
+        if (out->verb != v.verb) continue;
+        if (out->args.size() < v.minArgs || out->args.size() > v.maxArgs) {
+            *error = "wrong number of arguments: " + line;
+            return false;
+        }
+        if ((out->verb == "box" && !AnswerId(out->args[0])) ||
+            (out->verb == "box-if" && !AnswerId(out->args[1]))) {
+            *error = "unknown answer: " + line;
+            return false;
+        }
+        return true;
+    }
+    *error = "unknown action: " + line;
+    return false;
+}
+
+// ---------------------------------------------------------------- driver
+
+struct Tracked {
+    HANDLE handle = nullptr;
+    bool exited = false;
+    DWORD code = 0;
+};
+
+class Driver {
+public:
+    std::vector<Action> script;
+    std::vector<int> defaults = {IDCANCEL, IDNO, IDOK};
+    DWORD timeoutMs = 60000;
+    DWORD settleMs = 150;
+    bool captureIcons = true;
+
+    int Run(std::wstring commandLine, const std::wstring& cwd);
+
+private:
+    HANDLE job_ = nullptr;
+    HANDLE port_ = nullptr;
+    DWORD rootPid_ = 0;
+    std::map<DWORD, Tracked> procs_;
+    std::map<HWND, DWORD> firstSeen_;     // visible windows of the tree, when first seen
+    std::set<HWND> handled_;              // boxes answered, windows reported
+    HWND current_ = nullptr;              // the current window of the script
+    HWND lastWindow_ = nullptr;           // the newest top-level window that is not a box
+    size_t cursor_ = 0;                   // next script action
+    DWORD actionStart_ = 0;
+    bool waitingReported_ = false;
+
+    void Track(DWORD pid);
+    void PollProcesses();
+    bool AllExited();
+    void ScanWindows(DWORD now);
+    void Answer(HWND box, DWORD pid);
+    void Step(DWORD now);
+    HWND Current();
+    void Dump(HWND top);
+};
+
+void Driver::Track(DWORD pid) {
+    if (!pid || procs_.count(pid)) return;
+    Tracked t;
+    t.handle = OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (!t.handle)
+        t.handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    std::wstring image;
+    if (t.handle) {
+        wchar_t buf[MAX_PATH * 2];
+        DWORD len = MAX_PATH * 2;
+        if (QueryFullProcessImageNameW(t.handle, 0, buf, &len)) image.assign(buf, len);
+    }
+    // The snapshot knows the parent, and the name of a process too young
+    // (or too old) to tell its image.
+    long long parent = -1;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap != INVALID_HANDLE_VALUE) {
+        PROCESSENTRY32W pe = {};
+        pe.dwSize = sizeof pe;
+        for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+            if (pe.th32ProcessID != pid) continue;
+            parent = pe.th32ParentProcessID;
+            if (image.empty()) image = pe.szExeFile;
+            break;
+        }
+        CloseHandle(snap);
+    }
+    procs_[pid] = t;
+    Emit(Json().Str("event", "process").Int("pid", pid).Int("parent", parent).Str("image", image));
+}
+
+void Driver::PollProcesses() {
+    // The job's completion port names every process as it starts, even one
+    // that lives for a moment only.
+    DWORD message;
+    ULONG_PTR key;
+    LPOVERLAPPED ov;
+    while (port_ && GetQueuedCompletionStatus(port_, &message, &key, &ov, 0)) {
+        if (message == JOB_OBJECT_MSG_NEW_PROCESS) Track(DWORD(uintptr_t(ov)));
+    }
+    // The id list covers a port that lost a message.
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST head;
+        ULONG_PTR more[255];
+    } list = {};
+    list.head.NumberOfAssignedProcesses = 256;
+    if (QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &list, sizeof list, nullptr)) {
+        for (DWORD i = 0; i < list.head.NumberOfProcessIdsInList && i < 256; ++i)
+            Track(DWORD(list.head.ProcessIdList[i]));
+    }
+    for (auto& [pid, t] : procs_) {
+        if (t.exited || !t.handle) continue;
+        if (WaitForSingleObject(t.handle, 0) == WAIT_OBJECT_0) {
+            t.exited = true;
+            GetExitCodeProcess(t.handle, &t.code);
+            Emit(Json().Str("event", "process-exit").Int("pid", pid).Int("code", t.code));
+        }
+    }
+}
+
+bool Driver::AllExited() {
+    for (auto& [pid, t] : procs_)
+        if (!t.exited && t.handle) return false;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acc = {};
+    if (QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &acc, sizeof acc, nullptr))
+        return acc.ActiveProcesses == 0;
+    return true;
+}
+
+void Driver::ScanWindows(DWORD now) {
+    std::vector<HWND> tops;
+    EnumWindows(CollectWindow, LPARAM(&tops));
+    std::set<HWND> alive;
+    for (HWND h : tops) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        auto it = procs_.find(pid);
+        if (it == procs_.end() || it->second.exited || !IsWindowVisible(h)) continue;
+        alive.insert(h);
+        if (!firstSeen_.count(h)) firstSeen_[h] = now;
+        if (handled_.count(h)) continue;
+        if (IsMessageBox(h)) {
+            if (now - firstSeen_[h] >= settleMs) {
+                handled_.insert(h);
+                Answer(h, pid);
+            }
+        } else {
+            handled_.insert(h);
+            lastWindow_ = h;
+            Emit(Json().Str("event", "window").Str("hwnd", Hex(uintptr_t(h))).Int("pid", pid)
+                     .Str("class", ClassOf(h)).Str("caption", TextOf(h)));
+        }
+    }
+    // Forget windows that are gone: their handles may come back for new ones.
+    for (auto it = firstSeen_.begin(); it != firstSeen_.end();) {
+        if (alive.count(it->first) || (IsWindow(it->first) && IsWindowVisible(it->first))) {
+            ++it;
+        } else {
+            handled_.erase(it->first);
+            it = firstSeen_.erase(it);
+        }
+    }
+    if (current_ && !IsWindow(current_)) current_ = nullptr;
+    if (lastWindow_ && !IsWindow(lastWindow_)) lastWindow_ = nullptr;
+}
+
+void Driver::Answer(HWND box, DWORD pid) {
+    std::wstring caption = TextOf(box);
+    std::wstring text = TextOf(GetDlgItem(box, 0xFFFF));
+
+    struct Button { int id; HWND h; int x; std::wstring text; };
+    std::vector<Button> buttons;
+    for (HWND h : Descendants(box)) {
+        int id = GetDlgCtrlID(h);
+        if (id < IDOK || id > 11 || !IsWindowVisible(h)) continue;
+        if (_wcsicmp(ClassOf(h).c_str(), L"Button") != 0) continue;
+        RECT r;
+        GetWindowRect(h, &r);
+        buttons.push_back({id, h, r.left, TextOf(h)});
+    }
+    for (size_t i = 1; i < buttons.size(); ++i)
+        for (size_t j = i; j > 0 && buttons[j].x < buttons[j - 1].x; --j) std::swap(buttons[j], buttons[j - 1]);
+    auto has = [&](int id) {
+        for (auto& b : buttons)
+            if (b.id == id) return true;
+        return false;
+    };
+
+    std::string icon = IconOf(box, captureIcons);
+
+    // Scripted answer?
+    int answer = 0;
+    bool scripted = false;
+    bool missing = false;
+    if (cursor_ < script.size()) {
+        const Action& a = script[cursor_];
+        bool match = false;
+        if (a.verb == "box") {
+            match = true;
+            answer = AnswerId(a.args[0]);
+        } else if (a.verb == "box-if") {
+            std::wstring needle = Wide(a.args[0]);
+            match = caption.find(needle) != std::wstring::npos || text.find(needle) != std::wstring::npos;
+            if (match) answer = AnswerId(a.args[1]);
+        }
+        if (match) {
+            scripted = true;
+            ++cursor_;
+            actionStart_ = GetTickCount();
+            waitingReported_ = false;
+            if (!has(answer)) missing = true;
+        }
+    }
+    if (!scripted || missing) {
+        int wanted = answer;
+        answer = 0;
+        for (int id : defaults)
+            if (has(id)) { answer = id; break; }
+        if (!answer && !buttons.empty()) answer = buttons.front().id;
+        if (!answer) answer = IDCANCEL;
+        if (missing) EmitError("box has no " + AnswerName(wanted) + " button; answered " + AnswerName(answer));
+    }
+
+    std::string names = "[", texts = "[";
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i) { names += ','; texts += ','; }
+        names += JsonString(AnswerName(buttons[i].id));
+        texts += JsonString(buttons[i].text);
+    }
+    names += ']';
+    texts += ']';
+    Emit(Json().Str("event", "box").Int("pid", pid).Str("caption", caption).Str("text", text)
+             .Raw("buttons", names).Raw("button_texts", texts).Str("icon", icon)
+             .Str("answer", AnswerName(answer)).Bool("scripted", scripted && !missing));
+
+    HWND button = nullptr;
+    for (auto& b : buttons)
+        if (b.id == answer) button = b.h;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), LPARAM(button));
+}
+
+HWND Driver::Current() {
+    if (current_ && IsWindow(current_)) return current_;
+    return lastWindow_;
+}
+
+void Driver::Dump(HWND top) {
+    std::string controls = "[";
+    bool first = true;
+    for (HWND h : Descendants(top)) {
+        Json c;
+        c.Int("id", GetDlgCtrlID(h)).Str("class", ClassOf(h)).Str("text", TextOf(h))
+            .Bool("visible", IsWindowVisible(h) != 0).Bool("enabled", IsWindowEnabled(h) != 0)
+            .Str("style", Hex(DWORD(GetWindowLongW(h, GWL_STYLE))));
+        HWND parent = GetParent(h);
+        c.Int("parent", parent == top ? 0 : GetDlgCtrlID(parent));
+        if (IsCheckable(h)) {
+            DWORD_PTR state = 0;
+            SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+            c.Int("checked", (long long)state);
+        }
+        if (!first) controls += ',';
+        first = false;
+        controls += c.Text();
+    }
+    controls += ']';
+    DWORD pid = 0;
+    GetWindowThreadProcessId(top, &pid);
+    Emit(Json().Str("event", "dump").Str("hwnd", Hex(uintptr_t(top))).Int("pid", pid)
+             .Str("class", ClassOf(top)).Str("caption", TextOf(top)).Raw("controls", controls));
+}
+
+// Runs the current action when it does not wait for a box. An action that
+// waits returns without moving on.
+void Driver::Step(DWORD now) {
+    while (cursor_ < script.size()) {
+        const Action& a = script[cursor_];
+        const std::string& v = a.verb;
+        auto next = [&] {
+            ++cursor_;
+            actionStart_ = now;
+            waitingReported_ = false;
+        };
+        if (v == "box" || v == "box-if") return;  // answered by ScanWindows
+        if (v == "default") {
+            defaults = ParseAnswerList(a.args[0]);
+            next();
+        } else if (v == "sleep") {
+            if (now - actionStart_ < DWORD(atoi(a.args[0].c_str()))) return;
+            next();
+        } else if (v == "wait-window") {
+            HWND match = nullptr;
+            for (auto& [h, seen] : firstSeen_) {
+                if (!IsWindowVisible(h) || IsMessageBox(h)) continue;
+                if (a.args.empty() || TextOf(h).find(Wide(a.args[0])) != std::wstring::npos) match = h;
+            }
+            if (!match) return;
+            current_ = match;
+            next();
+        } else {
+            HWND top = Current();
+            if (v == "dump") {
+                if (top) Dump(top);
+                else EmitError("dump: no window");
+                next();
+                continue;
+            }
+            if (v == "close") {
+                if (top) PostMessageW(top, WM_CLOSE, 0, 0);
+                else EmitError("close: no window");
+                next();
+                continue;
+            }
+            int id = int(strtol(a.args[0].c_str(), nullptr, 0));
+            HWND control = top ? FindControl(top, id) : nullptr;
+            bool usable = control && IsWindowVisible(control);
+            if (v == "wait-control" || v == "wait-enabled") {
+                if (!usable || (v == "wait-enabled" && !IsWindowEnabled(control))) return;
+                next();
+                continue;
+            }
+            if (!control) {
+                EmitError(a.verb + ": no control " + a.args[0]);
+                next();
+                continue;
+            }
+            if (v == "click") {
+                if (!IsWindowEnabled(control)) EmitError("click: control " + a.args[0] + " is disabled");
+                std::wstring text = TextOf(control);
+                // Posted, not sent: a click that opens a modal loop must not block the driver.
+                PostMessageW(control, BM_CLICK, 0, 0);
+                Emit(Json().Str("event", "click").Int("id", id).Str("text", text));
+            } else if (v == "check") {
+                DWORD_PTR state = 0;
+                SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+                int want = atoi(a.args[1].c_str());
+                if (int(state) != want) {
+                    PostMessageW(control, BM_CLICK, 0, 0);
+                    // The click is posted, and a sent query would overtake it:
+                    // wait until the box shows the state asked for.
+                    DWORD_PTR now2 = state;
+                    for (int i = 0; i < 100 && int(now2) != want; ++i) {
+                        Sleep(20);
+                        if (!SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &now2)) break;
+                    }
+                    if (int(now2) != want) EmitError("check: control " + a.args[0] + " did not change");
+                }
+                Emit(Json().Str("event", "check").Int("id", id).Int("was", (long long)state).Int("want", want));
+            } else if (v == "set-text") {
+                std::wstring text = Wide(a.args[1]);
+                DWORD_PTR r = 0;
+                SendMessageTimeoutW(control, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 2000, &r);
+                Emit(Json().Str("event", "set-text").Int("id", id).Str("text", text));
+            }
+            next();
+        }
+    }
+}
+
+int Driver::Run(std::wstring commandLine, const std::wstring& cwd) {
+    // The desktop window (and under Wine the desktop process) must belong to
+    // the driver, not to the job.
+    GetDesktopWindow();
+    // Without a display Wine creates no windows and a message box returns at
+    // once: a run would look clean when it is not.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"twdriver", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    if (!probe) {
+        EmitError("no display: windows cannot be created");
+        return 3;
+    }
+    DestroyWindow(probe);
+
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    if (job_) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        port_ = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+        if (port_) {
+            JOBOBJECT_ASSOCIATE_COMPLETION_PORT assoc = {job_, port_};
+            if (!SetInformationJobObject(job_, JobObjectAssociateCompletionPortInformation, &assoc, sizeof assoc)) {
+                CloseHandle(port_);
+                port_ = nullptr;
+            }
+        }
+    }
+
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back(0);
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+        Emit(Json().Str("event", "error").Str("message", "cannot start the program")
+                 .Int("win32_error", GetLastError()).Str("command", commandLine));
+        return 2;
+    }
+    if (!job_ || !AssignProcessToJobObject(job_, pi.hProcess))
+        EmitError("the process tree is not tracked: no job object");
+    rootPid_ = pi.dwProcessId;
+    Emit(Json().Str("event", "start").Int("pid", pi.dwProcessId).Str("command", commandLine));
+    Track(pi.dwProcessId);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+
+    DWORD start = GetTickCount();
+    actionStart_ = start;
+    bool timedOut = false;
+    for (;;) {
+        DWORD now = GetTickCount();
+        PollProcesses();
+        ScanWindows(now);
+        Step(now);
+        if (AllExited()) break;
+        if (now - start >= timeoutMs) {
+            timedOut = true;
+            break;
+        }
+        Sleep(25);
+    }
+
+    if (timedOut) {
+        Emit(Json().Str("event", "timeout").Int("ms", timeoutMs));
+        if (job_) TerminateJobObject(job_, 0xDEAD);
+        for (auto& [pid, t] : procs_)
+            if (!t.exited && t.handle) TerminateProcess(t.handle, 0xDEAD);
+    }
+    for (size_t i = cursor_; i < script.size(); ++i)
+        Emit(Json().Str("event", "unused").Str("action", script[i].line));
+    if (!timedOut) {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        Emit(Json().Str("event", "exit").Int("code", code));
+    }
+    CloseHandle(pi.hProcess);
+    return 0;
+}
+
+// ---------------------------------------------------------------- options
+
+std::wstring QuoteArg(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+        } else if (c == L'"') {
+            out.append(backslashes * 2 + 1, L'\\');
+            out += c;
+            backslashes = 0;
+        } else {
+            out.append(backslashes, L'\\');
+            out += c;
+            backslashes = 0;
+        }
+    }
+    out.append(backslashes * 2, L'\\');
+    return out + L"\"";
+}
+
+bool LoadScript(const std::wstring& path, std::vector<std::string>* lines) {
+    std::string data;
+    if (path == L"-") {
+        HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+        char buf[4096];
+        DWORD got;
+        while (ReadFile(in, buf, sizeof buf, &got, nullptr) && got) data.append(buf, got);
+    } else {
+        HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return false;
+        char buf[4096];
+        DWORD got;
+        while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) data.append(buf, got);
+        CloseHandle(f);
+    }
+    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+    size_t start = 0;
+    while (start < data.size()) {
+        size_t nl = data.find('\n', start);
+        if (nl == std::string::npos) nl = data.size();
+        lines->push_back(data.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return true;
+}
+
+int Usage(const char* why) {
+    Emit(Json().Str("event", "error").Str("message", std::string("usage: ") + why));
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    Driver d;
+    std::wstring command, cwd;
+    std::vector<std::string> lines;
+    std::vector<std::string> extra;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        auto value = [&]() -> std::wstring { return i + 1 < argc ? argv[++i] : L""; };
+        if (a == L"--") {
+            for (++i; i < argc; ++i) {
+                if (!command.empty()) command += L' ';
+                command += QuoteArg(argv[i]);
+            }
+        } else if (a == L"--cmdline") {
+            command = value();
+        } else if (a == L"--script") {
+            std::wstring path = value();
+            if (!LoadScript(path, &lines)) return Usage("cannot read the script");
+        } else if (a == L"--do") {
+            extra.push_back(Utf8(value()));
+        } else if (a == L"--timeout") {
+            d.timeoutMs = DWORD(_wtoi(value().c_str()));
+        } else if (a == L"--settle") {
+            d.settleMs = DWORD(_wtoi(value().c_str()));
+        } else if (a == L"--default") {
+            d.defaults = ParseAnswerList(Utf8(value()));
+        } else if (a == L"--cwd") {
+            cwd = value();
+        } else if (a == L"--env") {
+            std::wstring kv = value();
+            size_t eq = kv.find(L'=');
+            if (eq == std::wstring::npos) return Usage("--env NAME=VALUE");
+            SetEnvironmentVariableW(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str());
+        } else if (a == L"--no-icons") {
+            d.captureIcons = false;
+        } else {
+            return Usage("unknown option");
+        }
+    }
+    if (command.empty()) return Usage("no program given");
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    for (const std::string& line : lines) {
+        Action act;
+        std::string error;
+        if (!ParseAction(line, &act, &error)) return Usage(error.c_str());
+        if (!act.verb.empty()) d.script.push_back(act);
+    }
+    return d.Run(command, cwd);
+}
