@@ -35,7 +35,7 @@ e2e-test: build
 	@/usr/bin/python3 -m pytest -q tests/e2e
 
 example: build
-	@tools/run-example hello
+	@/usr/bin/python3 tools/run-example hello
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTARNWICK_FUZZ=ON \

@@ -11,9 +11,15 @@ set(STUB_SOURCES
   stub/startup/integrity.cpp
   stub/startup/messages.cpp
   stub/startup/access.cpp
+  stub/startup/records_win32.cpp
+  stub/engine/launch.cpp
+  stub/wizard/fonts.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp
   stub/system/files.cpp
+  stub/system/folders.cpp
+  stub/system/registry.cpp
+  stub/system/privileges.cpp
   stub/uninstall/uninstaller.cpp
   stub/resources/stub.rc
 )
@@ -26,19 +32,24 @@ add_custom_command(OUTPUT ${STUB_ZLIB}
   DEPENDS ${MINGW_LIBZ} VERBATIM)
 add_custom_target(stub_zlib DEPENDS ${STUB_ZLIB})
 
+set(TARNWICK_STUB_OPT -Oz -flto CACHE STRING "Optimisation flags of the stub")
+separate_arguments(TARNWICK_STUB_OPT)
 add_executable(tarnwick-stub WIN32 ${STUB_SOURCES})
 add_dependencies(tarnwick-stub stub_zlib)
 target_include_directories(tarnwick-stub PRIVATE stub/startup stub/system stub/engine
   stub/wizard stub/uninstall stub/resources)
 target_compile_definitions(tarnwick-stub PRIVATE TARNWICK_STUB WIN32_LEAN_AND_MEAN
   _WIN32_WINNT=0x0501 WINVER=0x0501 NOMINMAX)
+# Code generation flags; link-time optimisation needs them again at the link.
+set(STUB_CODEGEN_FLAGS ${TARNWICK_STUB_OPT} -fno-exceptions -fno-rtti -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -ffunction-sections -fno-ident -fomit-frame-pointer -malign-data=abi
+  -mpreferred-stack-boundary=2 -ffat-lto-objects)
 target_compile_options(tarnwick-stub PRIVATE
-  $<$<COMPILE_LANGUAGE:CXX>:-std=c++17 -Os -fno-exceptions -fno-rtti -fno-threadsafe-statics
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
-    -ffunction-sections -fno-ident -fomit-frame-pointer
-    -mpreferred-stack-boundary=2 -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type>)
+  $<$<COMPILE_LANGUAGE:CXX>:-std=c++17 ${STUB_CODEGEN_FLAGS}
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type>)
 set(STUB_MAP ${CMAKE_BINARY_DIR}/tarnwick-stub.map)
-target_link_options(tarnwick-stub PRIVATE
+target_link_options(tarnwick-stub PRIVATE ${STUB_CODEGEN_FLAGS}
   -nostdlib -nostartfiles -Wl,-e,_Entry@0 -Wl,--gc-sections -s
   -Wl,--disable-reloc-section -Wl,--no-seh -Wl,-Map,${STUB_MAP})
 target_link_libraries(tarnwick-stub PRIVATE ${STUB_ZLIB}
@@ -51,4 +62,5 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET tarnwick-stub POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_size.py
           $<TARGET_FILE:tarnwick-stub> ${STUB_MAP}
+          ${CMAKE_BINARY_DIR}/CMakeFiles/tarnwick-stub.dir
   VERBATIM)

@@ -58,4 +58,22 @@ unsigned long crc32(unsigned long crc, const unsigned char* buf, unsigned len) {
     return ~c;
 }
 
+// zlib's Adler-32 is unrolled for speed and costs about 1.9 KB; this one sums
+// the same way, reducing only every 5552 bytes, the most that cannot overflow.
+unsigned long adler32(unsigned long adler, const unsigned char* buf, unsigned len) {
+    if (!buf) return 1;
+    uint32_t a = adler & 0xFFFF, b = (adler >> 16) & 0xFFFF;
+    while (len) {
+        unsigned n = len < 5552 ? len : 5552;
+        len -= n;
+        while (n--) {
+            a += *buf++;
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    return b << 16 | a;
+}
+
 }  // extern "C"

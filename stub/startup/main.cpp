@@ -9,52 +9,15 @@
 #include "paths.h"
 #include "probes.h"
 #include "records.h"
+#include "requirements.h"
 #include "startup.h"
 #include "state.h"
 #include "text.h"
+#include "texts.h"
 #include "uninstaller.h"
 
 static const char kLoadError[] = "Error loading %s library.";
 static HMODULE richEditModule;
-
-static bool CreateLists() {
-    TextList** singles[] = {
-        &g.languageNames, &g.variableNames, &g.variableValues, &g.folderMacroValues,
-        &g.shortcutList, &g.registryList, &g.iniList, &g.associationList, &g.captionList,
-        &g.startLaunchList, &g.startDllCallList, &g.uninstallLaunchList, &g.uninstallDllCallList};
-    bool ok = true;
-    for (TextList** list : singles) ok &= (*list = TextListCreate(5)) != nullptr;
-    for (int lang = 0; lang < kLanguageSlots; ++lang) {
-        ok &= (g.generalMessages[lang] = TextListCreate(5)) != nullptr;
-        ok &= (g.errorMessages[lang] = TextListCreate(5)) != nullptr;
-        ok &= (g.buttonCaptions[lang] = TextListCreate(5)) != nullptr;
-        for (WizardPage& page : g.pages) ok &= (page.texts[lang] = TextListCreate(5)) != nullptr;
-    }
-    for (WizardPage& page : g.pages) {
-        ok &= (page.exitLaunches = TextListCreate(5)) != nullptr;
-        ok &= (page.exitDllCalls = TextListCreate(5)) != nullptr;
-    }
-    return ok;
-}
-
-static void DestroyLists() {
-    TextList** singles[] = {
-        &g.splitFields, &g.languageList, &g.languageNames, &g.variableNames, &g.variableValues,
-        &g.folderMacroValues, &g.shortcutList, &g.registryList, &g.iniList, &g.associationList,
-        &g.captionList, &g.startLaunchList, &g.startDllCallList, &g.uninstallLaunchList,
-        &g.uninstallDllCallList};
-    for (TextList** list : singles) TextListDestroy(*list);
-    for (int lang = 0; lang < kLanguageSlots; ++lang) {
-        TextListDestroy(g.generalMessages[lang]);
-        TextListDestroy(g.errorMessages[lang]);
-        TextListDestroy(g.buttonCaptions[lang]);
-        for (WizardPage& page : g.pages) TextListDestroy(page.texts[lang]);
-    }
-    for (WizardPage& page : g.pages) {
-        TextListDestroy(page.exitLaunches);
-        TextListDestroy(page.exitDllCalls);
-    }
-}
 
 static bool InitStep0() {
     InitCommonControls();
@@ -94,7 +57,7 @@ static bool InitStep0() {
         HANDLE token;
         if (OpenThreadToken(GetCurrentThread(), TOKEN_ALL_ACCESS, TRUE, &token)) g.threadToken = token;
     }
-    CreateLists();
+    CreateStateLists();
     ResolveFolderMacros();
     g.wizardExitPage = -1;
     MeasureSystem();
@@ -173,9 +136,9 @@ static void CloseIfOpen(Handle& handle) {
 void Cleanup() {
     MemRelease(g.commandLineCopy);
     if (richEditModule) FreeLibrary(richEditModule);
-    DestroyLists();
+    DestroyStateLists();
     MemRelease(g.scriptBuffer);
-    char** owned[] = {&g.modulePath, &g.moduleFolder, &g.tempFolder, &g.setupCaption};
+    char** owned[] = {&g.modulePath, &g.moduleFolder, &g.tempFolder};
     for (char** text : owned) {
         MemRelease(*text);
         *text = nullptr;
@@ -195,6 +158,17 @@ static uint32_t RunInstaller() {
         ShowStartupError("The installer file is damaged!");
         return kExitStartupFailed;
     }
+    // An unmet demand of the script: administrator rights (general message
+    // 11), NT-based Windows (12), or a version too old (13, with its name).
+    if (int unmet = CheckRequirements(IsWindowsNT())) {
+        const char* names[] = {g.missingWindowsName, g.missingIeName, g.missingDirectXName, g.missingAccessName};
+        bool named = unmet >= kWindowsTooOld;
+        ShowMessage(nullptr, g.setupCaption ? g.setupCaption : "", LookupText(kGeneralGroup, named ? 13 : 10 + unmet),
+                    named ? names[unmet - kWindowsTooOld] : nullptr, nullptr, nullptr, MB_ICONWARNING);
+        return kExitStartupFailed;
+    }
+    // The actions of stage 0 run before any window.
+    RunExitActions(g.startLaunchList, g.startDllCallList);
     return kExitCompleted;
 }
 

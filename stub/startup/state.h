@@ -83,6 +83,59 @@ struct InstallerState {
     // Run-time flags
     uint8_t noErrors;
 
+    // Product, look and requirements from the script (filled by the record handlers)
+    char* productKeyName;              // owned texts (released by DestroyStateLists)
+    char* productDisplayName;
+    char* launchProgramPath;
+    char* readmePath;
+    char* licenseText;
+    char* readmeText;
+    char* minWindows;                  // requirement tokens as written; "" = none
+    char* minDirectX;
+    char* minInternetExplorer;
+    char* minAccess;
+    char bodyFontFace[32];
+    char titleFontFace[32];
+    uint32_t bodyTextColor;            // colours in the system's order (red lowest)
+    uint32_t titleTextColor;
+    uint32_t pageColor;
+    uint32_t buttonAreaColor;
+    uint32_t headerColor;
+    uint32_t gradientTopColor;
+    uint32_t gradientBottomColor;
+    uint32_t layoutOffset;             // 20 with the alternative dialog templates
+    uint8_t welcomeUsesHeaderColor;
+    uint8_t backgroundHasCaption;
+    uint8_t backgroundEnabled;
+    uint8_t launchChosen;
+    uint8_t readmeChosen;
+    uint8_t offerGroupOption;
+    uint8_t offerDesktopOption;
+    uint8_t offerQuickLaunchOption;
+    uint8_t rebootRequired;
+    uint8_t rebootWanted;
+    uint8_t createUninstaller;
+    uint8_t hideMakerLink;
+    uint8_t hasGroupShortcuts;
+    uint8_t createGroup;
+    uint8_t hasDesktopShortcuts;
+    uint8_t createDesktopShortcuts;
+    uint8_t hasQuickLaunchShortcuts;
+    uint8_t createQuickLaunchShortcuts;
+    uint8_t adminRequired;
+
+    // The machine, measured at start-up (system services)
+    int32_t windowsVersion;            // WindowsVersionCode (detection.h)
+    int32_t ieVersion;                 // Internet Explorer index 0 to 20
+    int32_t directXVersion;            // 0x000 to 0x900
+    int32_t accessVersion;             // 0 to 7
+    uint8_t isWindowsNT;               // refreshed by every IsWindowsNT
+    uint8_t isAdministrator;
+    const char* missingWindowsName;    // name of the unmet demand, set by CheckRequirements
+    const char* missingIeName;
+    const char* missingDirectXName;
+    const char* missingAccessName;
+
     char scratch[kTextBufferSize];     // formatting and locale names
 };
 
@@ -90,3 +143,10 @@ extern InstallerState g;
 
 // Sets the start values of every member (the record itself is zero at load).
 void InitInstallerState();
+
+// Creates every list of InstallerState (start-up step 0 in the stub; the host
+// tests and fuzzers call it too); splitFields and languageList are kept when
+// step 0 has made them already. False when a list could not be made.
+bool CreateStateLists();
+// Destroys every list and releases the texts the script records own.
+void DestroyStateLists();

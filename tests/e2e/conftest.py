@@ -13,7 +13,8 @@ from pathlib import Path
 
 import pytest
 
-from harness import (BIN, BUILDER, DRIVER, EXAMPLES, SELFTEST, STUB, WinePrefix, build_setup,
+from harness import (BIN, BUILDER, DRIVER, EXAMPLES, SELFTEST, STUB, HarnessError, WinePrefix,
+                     build_setup, start_xvfb,
                      clone_prefix, create_template)
 
 
@@ -27,23 +28,10 @@ def _require(*paths):
 # --------------------------------------------------------------- display
 
 def _start_xvfb():
-    for n in range(91, 121):
-        if Path(f"/tmp/.X{n}-lock").exists() or Path(f"/tmp/.X11-unix/X{n}").exists():
-            continue
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-nolisten", "tcp", "-screen", "0",
-                                 "1024x768x24"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if proc.poll() is not None:
-                break  # lost a race for this display: try the next one
-            if Path(f"/tmp/.X11-unix/X{n}").exists():
-                return proc, f":{n}"
-            time.sleep(0.05)
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-    pytest.fail("no free X display in :91..:120 for Xvfb", pytrace=False)
+    try:
+        return start_xvfb()
+    except HarnessError as e:
+        pytest.fail(str(e), pytrace=False)
 
 
 @pytest.fixture(scope="session")

@@ -12,6 +12,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import zlib
 from pathlib import Path
 
@@ -105,6 +106,29 @@ def parse_transcript(stdout, command, stderr=""):
         if line.startswith("{"):
             events.append(json.loads(line))
     return Transcript(events, command, stderr)
+
+
+# --------------------------------------------------------------- display
+
+def start_xvfb():
+    """Starts Xvfb on a free display; returns the process and the DISPLAY."""
+    for n in range(91, 121):
+        if Path(f"/tmp/.X{n}-lock").exists() or Path(f"/tmp/.X11-unix/X{n}").exists():
+            continue
+        proc = subprocess.Popen(["Xvfb", f":{n}", "-nolisten", "tcp", "-screen", "0",
+                                 "1024x768x24"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                break  # lost a race for this display: try the next one
+            if Path(f"/tmp/.X11-unix/X{n}").exists():
+                return proc, f":{n}"
+            time.sleep(0.05)
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    raise HarnessError("no free X display in :91..:120 for Xvfb")
 
 
 # --------------------------------------------------------------- prefixes

@@ -4,10 +4,55 @@ add_executable(stub-system-checks
   stub/startup/access.cpp stub/startup/heap_win32.cpp stub/startup/text_win32.cpp
   stub/startup/messages.cpp stub/startup/state.cpp stub/startup/text.cpp
   stub/startup/textlist.cpp stub/startup/paths.cpp stub/startup/format.cpp
-  stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp)
+  stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp
+  stub/system/detection.cpp stub/system/folders.cpp stub/system/foldertable.cpp
+  stub/system/registry.cpp stub/system/rootkeys.cpp stub/system/privileges.cpp)
 target_include_directories(stub-system-checks PRIVATE stub/startup stub/system stub/engine tests/win32)
 target_compile_definitions(stub-system-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
 target_compile_options(stub-system-checks PRIVATE -Wno-cast-function-type)
 target_link_options(stub-system-checks PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(stub-system-checks PRIVATE advapi32 shell32 comctl32)
+target_link_libraries(stub-system-checks PRIVATE advapi32 shell32 comctl32 ole32)
 set_target_properties(stub-system-checks PROPERTIES SUFFIX ".exe")
+
+# Checks of the system services (registry, file probes, folder macros, probes,
+# privileges and restart), with a stand-in Access program for the Access probe.
+add_executable(stub-services-checks
+  tests/win32/services_test.cpp tests/win32/version.rc
+  stub/startup/access.cpp stub/startup/heap_win32.cpp stub/startup/text_win32.cpp
+  stub/startup/messages.cpp stub/startup/state.cpp stub/startup/text.cpp
+  stub/startup/textlist.cpp stub/startup/paths.cpp stub/startup/format.cpp
+  stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp
+  stub/system/detection.cpp stub/system/folders.cpp stub/system/foldertable.cpp
+  stub/system/registry.cpp stub/system/rootkeys.cpp stub/system/privileges.cpp)
+target_include_directories(stub-services-checks PRIVATE stub/startup stub/system stub/engine tests/win32)
+target_compile_definitions(stub-services-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
+target_compile_options(stub-services-checks PRIVATE -Wno-cast-function-type)
+target_link_options(stub-services-checks PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(stub-services-checks PRIVATE advapi32 shell32 comctl32 ole32)
+set_target_properties(stub-services-checks PROPERTIES SUFFIX ".exe")
+
+add_executable(tw-fake-msaccess tests/win32/fake_access.cpp tests/win32/fake_access.rc)
+target_link_options(tw-fake-msaccess PRIVATE -static -static-libgcc -s)
+set_target_properties(tw-fake-msaccess PROPERTIES SUFFIX ".exe")
+
+# Runs a program without the Administrators group, for the administrator demand.
+add_executable(tw-run-restricted tests/win32/restricted_run.cpp)
+target_compile_definitions(tw-run-restricted PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501)
+target_link_options(tw-run-restricted PRIVATE -static -static-libgcc -static-libstdc++ -s)
+target_link_libraries(tw-run-restricted PRIVATE advapi32)
+set_target_properties(tw-run-restricted PROPERTIES SUFFIX ".exe")
+
+# Checks of the record handlers' Windows side (fonts, registry look-up).
+add_executable(stub-records-checks
+  tests/win32/records_checks.cpp
+  stub/startup/records.cpp stub/startup/records_win32.cpp stub/startup/variables.cpp
+  stub/startup/package.cpp stub/startup/texts.cpp stub/engine/launch.cpp stub/wizard/fonts.cpp
+  stub/startup/heap_win32.cpp stub/startup/text_win32.cpp stub/startup/state.cpp
+  stub/startup/text.cpp stub/startup/textlist.cpp
+  stub/system/foldertable.cpp stub/system/registry.cpp stub/system/rootkeys.cpp)
+target_include_directories(stub-records-checks PRIVATE stub/startup stub/system stub/engine
+  stub/wizard tests/win32)
+target_compile_definitions(stub-records-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
+target_link_options(stub-records-checks PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(stub-records-checks PRIVATE advapi32 gdi32)
+set_target_properties(stub-records-checks PROPERTIES SUFFIX ".exe")
