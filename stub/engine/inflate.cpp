@@ -1,31 +1,75 @@
+// Inflating the package's zlib streams into a buffer of known size.
+//
+// zlib's callback interface (inflateBack) does the work: it is less than half
+// the size of the general inflate() in the stub, and the streams need nothing
+// else: they are read whole from memory, carry no preset dictionary, and end
+// in a sync-flush marker without a final block or trailer, so neither the end
+// of the stream nor the Adler-32 trailer is ever waited for.
 #include "inflate.h"
 #include <string.h>
 #include <zlib.h>
+#include "heap.h"
+
+namespace {
+
+const uint32_t kInputStep = 4096;
+const uint32_t kWindowSize = 1u << 15;
+
+struct InflateJob {
+    const uint8_t* src;
+    uint32_t srcLength;
+    uint32_t fed;              // bytes handed to the inflater so far
+    uint8_t* dst;
+    uint32_t dstSize;
+    uint32_t produced;
+    InflateProgressFn progress;
+    void* context;
+};
+
+unsigned FeedInput(void* desc, z_const unsigned char** next) {
+    InflateJob* job = static_cast<InflateJob*>(desc);
+    // The step before this one has been consumed whole by now.
+    if (job->progress && job->fed) job->progress(job->context, job->fed);
+    uint32_t left = job->srcLength - job->fed;
+    uint32_t step = left < kInputStep ? left : kInputStep;
+    *next = const_cast<unsigned char*>(job->src + job->fed);
+    job->fed += step;
+    return step;
+}
+
+int TakeOutput(void* desc, unsigned char* data, unsigned length) {
+    InflateJob* job = static_cast<InflateJob*>(desc);
+    uint32_t room = job->dstSize - job->produced;
+    uint32_t n = length < room ? length : room;
+    memcpy(job->dst + job->produced, data, n);
+    job->produced += n;
+    return n < length;         // non-zero stops the inflater: the buffer is full
+}
+
+}  // namespace
 
 int32_t InflateToBuffer(const uint8_t* src, uint32_t srcLength, uint8_t* dst, uint32_t dstSize,
                         InflateProgressFn progress, void* context) {
+    InflateJob job = {src, srcLength, 0, dst, dstSize, 0, progress, context};
+    // The two-byte zlib header: deflate with a window of at most 32 KiB, a
+    // valid check, and no preset dictionary (which these streams never use).
+    if (srcLength < 2 || (src[0] & 0x0F) != 8 || (src[0] >> 4) > 7 ||
+        (uint32_t(src[0]) << 8 | src[1]) % 31 || (src[1] & 0x20)) {
+        if (progress) progress(context, srcLength < 2 ? srcLength : 2);
+        return 0;
+    }
+    job.src += 2;
+    job.srcLength -= 2;
+    uint8_t* window = static_cast<uint8_t*>(MemAllocate(kWindowSize));
     z_stream z;
     memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK) return -1;
-    z.next_out = dst;
-    z.avail_out = dstSize;
-    const uint32_t kStep = 4096;
-    uint32_t used = 0;
-    for (;;) {
-        uint32_t chunk = srcLength - used < kStep ? srcLength - used : kStep;
-        // After the input is used up, one last call finishes the stream.
-        z.next_in = const_cast<uint8_t*>(src + used);
-        z.avail_in = chunk;
-        int rc = inflate(&z, chunk ? Z_NO_FLUSH : Z_FINISH);
-        used += chunk - z.avail_in;
-        if (progress) progress(context, used);
-        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR)
-            break;
-        if (!chunk || !z.avail_out) break;
-        // A stream that stopped consuming (its end, or a full buffer) is done.
-        if (z.avail_in == chunk && rc != Z_OK) break;
+    if (!window || inflateBackInit(&z, 15, window) != Z_OK) {
+        MemRelease(window);
+        return -1;
     }
-    int32_t produced = int32_t(dstSize - z.avail_out);
-    inflateEnd(&z);
-    return produced;
+    inflateBack(&z, FeedInput, &job, TakeOutput, &job);
+    inflateBackEnd(&z);
+    MemRelease(window);
+    if (progress) progress(context, 2 + job.fed - z.avail_in);
+    return int32_t(job.produced);
 }
