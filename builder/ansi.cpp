@@ -1,29 +1,51 @@
 #include "ansi.h"
 
-#include <cstdint>
+#include <iconv.h>
+
+#include <array>
 #include <cstdio>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
-// Code points of the bytes 0x80..0x9F. The five bytes the code page leaves
-// undefined map to the C1 control of the same value, as Windows does.
-constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+constexpr uint32_t kNoCodePoint = 0xFFFFFFFF;
+
+// One code page both ways: the code point of each byte, and the byte of
+// each code point the code page has.
+struct CodePageTable {
+    std::array<uint32_t, 256> toUnicode{};
+    std::unordered_map<uint32_t, uint8_t> fromUnicode;
 };
 
-int AnsiFromCodePoint(uint32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return int(cp);
-    for (int i = 0; i < 32; ++i)
-        if (kHighControls[i] == cp) return 0x80 + i;
-    return -1;
-}
-
-uint32_t CodePointFromAnsi(unsigned char c) {
-    if (c >= 0x80 && c < 0xA0) return kHighControls[c - 0x80];
-    return c;
+// Bytes the code page leaves undefined: 0x80..0x9F stand for the C1 control
+// of the same value, as Windows maps them; higher ones stand for nothing.
+const CodePageTable& TableOf(uint32_t codePage) {
+    static std::map<uint32_t, CodePageTable> tables;
+    auto it = tables.find(codePage);
+    if (it != tables.end()) return it->second;
+    CodePageTable& t = tables[codePage];
+    std::string name = "CP" + std::to_string(codePage);
+    iconv_t cd = iconv_open("UTF-32LE", name.c_str());
+    for (uint32_t b = 0; b < 256; ++b) {
+        uint32_t cp = b < 0x80 ? b : kNoCodePoint;
+        if (b >= 0x80 && cd != iconv_t(-1)) {
+            char in = char(b);
+            unsigned char out[8];
+            char* ip = &in;
+            char* op = reinterpret_cast<char*>(out);
+            size_t il = 1, ol = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && ol == sizeof out - 4)
+                cp = uint32_t(out[0]) | uint32_t(out[1]) << 8 | uint32_t(out[2]) << 16 |
+                     uint32_t(out[3]) << 24;
+        }
+        if (cp == kNoCodePoint && b < 0xA0) cp = b;
+        t.toUnicode[b] = cp;
+        if (cp != kNoCodePoint) t.fromUnicode.emplace(cp, uint8_t(b));
+    }
+    if (cd != iconv_t(-1)) iconv_close(cd);
+    return t;
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -32,8 +54,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     } else if (cp < 0x800) {
         out += char(0xC0 | cp >> 6);
         out += char(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += char(0xE0 | cp >> 12);
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | cp >> 18);
+        out += char(0x80 | (cp >> 12 & 0x3F));
         out += char(0x80 | (cp >> 6 & 0x3F));
         out += char(0x80 | (cp & 0x3F));
     }
@@ -41,8 +68,17 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-bool Utf8ToAnsi(std::string_view in, std::string& out, std::string& problem) {
+bool IsSupportedCodePage(uint32_t codePage) { return codePage >= 1250 && codePage <= 1258; }
+
+std::string CodePageName(uint32_t codePage) { return "Windows-" + std::to_string(codePage); }
+
+bool Utf8ToAnsi(std::string_view in, std::string& out, std::string& problem, uint32_t codePage) {
     out.clear();
+    if (!IsSupportedCodePage(codePage)) {
+        problem = "code page " + std::to_string(codePage) + " is not supported";
+        return false;
+    }
+    const CodePageTable& table = TableOf(codePage);
     size_t i = 0;
     while (i < in.size()) {
         unsigned char c = in[i];
@@ -64,24 +100,28 @@ bool Utf8ToAnsi(std::string_view in, std::string& out, std::string& problem) {
             problem = "invalid UTF-8";
             return false;
         }
-        int a = AnsiFromCodePoint(cp);
-        if (a < 0) {
-            char buf[64];
-            snprintf(buf, sizeof buf, "character U+%04X is not in the Windows-1252 code page",
-                     unsigned(cp));
+        auto it = table.fromUnicode.find(cp);
+        if (it == table.fromUnicode.end()) {
+            char buf[96];
+            snprintf(buf, sizeof buf, "character U+%04X is not in the %s code page", unsigned(cp),
+                     CodePageName(codePage).c_str());
             problem = buf;
             return false;
         }
-        out += char(a);
+        out += char(it->second);
         i += n;
     }
     return true;
 }
 
-std::string AnsiToUtf8(std::string_view in) {
+std::string AnsiToUtf8(std::string_view in, uint32_t codePage) {
+    const CodePageTable& table = TableOf(IsSupportedCodePage(codePage) ? codePage : kWesternCodePage);
     std::string out;
     out.reserve(in.size());
-    for (char c : in) AppendUtf8(out, CodePointFromAnsi(static_cast<unsigned char>(c)));
+    for (char c : in) {
+        uint32_t cp = table.toUnicode[static_cast<unsigned char>(c)];
+        AppendUtf8(out, cp == kNoCodePoint ? 0xFFFD : cp);
+    }
     return out;
 }
 

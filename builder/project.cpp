@@ -1,13 +1,13 @@
 #include "project.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "ansi.h"
+#include "file_tree.h"
+#include "project_parts.h"
 
 std::string LocatedMessage(const std::string& file, SourcePosition where, const std::string& message) {
     if (!where.line) return file + ": " + message;
@@ -28,165 +28,23 @@ const char* CompareModeWord(uint32_t mode) {
 
 namespace {
 
-constexpr size_t kFaceMax = 31;        // the setup's face buffers hold 31 characters
 constexpr size_t kKeyNameMax = 255;    // longest registry key name
-
-SourcePosition PositionOf(const toml::source_region& r) {
-    return SourcePosition{uint32_t(r.begin.line), uint32_t(r.begin.column)};
-}
-
-// Reads the keys of one table, remembers which were asked for, and reports
-// the first key nobody asked for.
-class TableReader {
-public:
-    TableReader(const std::string& file, const toml::table& table, std::string name)
-        : file_(file), table_(table), name_(std::move(name)) {}
-
-    const std::string& name() const { return name_; }
-    const std::string& file() const { return file_; }
-    const toml::table& table() const { return table_; }
-
-    [[noreturn]] void Fail(SourcePosition where, const std::string& message) const {
-        throw BuildError(LocatedMessage(file_, where, message));
-    }
-    [[noreturn]] void Fail(const toml::node& node, const std::string& message) const {
-        Fail(PositionOf(node.source()), message);
-    }
-
-    const toml::node* Find(std::string_view key) {
-        if (std::find(known_.begin(), known_.end(), key) == known_.end()) known_.emplace_back(key);
-        return table_.get(key);
-    }
-
-    // What the key's value must be, for messages: "'shared' in [[files]]".
-    std::string Describe(std::string_view key) const {
-        std::string s = "'";   // built piece by piece: g++ 12 warns wrongly about a + chain here
-        s += key;
-        s += "' in ";
-        s += name_;
-        return s;
-    }
-
-    const toml::node& Require(std::string_view key) {
-        const toml::node* n = Find(key);
-        if (!n) Fail(PositionOf(table_.source()), name_ + " lacks the required key '" + std::string(key) + "'");
-        return *n;
-    }
-
-    // A string converted to ANSI; NUL and, unless allowed, control characters
-    // are refused.
-    std::string Text(const toml::node& node, std::string_view key, bool allowControls = false) const {
-        const auto* s = node.as_string();
-        if (!s) Fail(node, Describe(key) + " must be a string");
-        std::string ansi, problem;
-        if (!Utf8ToAnsi(s->get(), ansi, problem)) Fail(node, Describe(key) + ": " + problem);
-        for (char c : ansi) {
-            unsigned char u = static_cast<unsigned char>(c);
-            if (!u || (!allowControls && u < 0x20))
-                Fail(node, Describe(key) + " must not hold control characters");
-        }
-        return ansi;
-    }
-
-    std::optional<std::string> OptionalText(std::string_view key, bool allowControls = false) {
-        const toml::node* n = Find(key);
-        if (!n) return std::nullopt;
-        return Text(*n, key, allowControls);
-    }
-
-    std::string RequiredText(std::string_view key) {
-        const toml::node& n = Require(key);
-        std::string t = Text(n, key);
-        if (t.empty()) Fail(n, Describe(key) + " must not be empty");
-        return t;
-    }
-
-    bool Flag(std::string_view key, bool fallback) {
-        const toml::node* n = Find(key);
-        if (!n) return fallback;
-        const auto* b = n->as_boolean();
-        if (!b) Fail(*n, Describe(key) + " must be true or false");
-        return b->get();
-    }
-
-    // One of the words, as its index; fallback when the key is absent.
-    uint32_t Choice(std::string_view key, std::initializer_list<const char*> words, uint32_t fallback) {
-        const toml::node* n = Find(key);
-        if (!n) return fallback;
-        std::string value = Text(*n, key);
-        uint32_t i = 0;
-        for (const char* w : words) {
-            if (value == w) return i;
-            ++i;
-        }
-        Fail(*n, "bad value '" + AnsiToUtf8(value) + "' for " + Describe(key) + ": expected " +
-                     JoinWords(words));
-    }
-
-    // A string or a list of strings, each with its node.
-    std::vector<std::pair<std::string, const toml::node*>> TextList(std::string_view key,
-                                                                  bool allowEmptyList) {
-        std::vector<std::pair<std::string, const toml::node*>> out;
-        const toml::node* n = Find(key);
-        if (!n) return out;
-        if (const auto* a = n->as_array()) {
-            if (a->empty() && !allowEmptyList) Fail(*n, Describe(key) + " must not be an empty list");
-            for (const toml::node& e : *a) {
-                if (!e.is_string()) Fail(e, Describe(key) + " must be a string or a list of strings");
-                out.emplace_back(Text(e, key), &e);
-            }
-        } else if (n->is_string()) {
-            out.emplace_back(Text(*n, key), n);
-        } else {
-            Fail(*n, Describe(key) + " must be a string or a list of strings");
-        }
-        for (const auto& [text, node] : out)
-            if (text.empty()) Fail(*node, Describe(key) + " must not hold an empty string");
-        return out;
-    }
-
-    void RejectUnknownKeys() const {
-        const toml::key* first = nullptr;
-        for (auto&& [k, v] : table_) {
-            if (std::find(known_.begin(), known_.end(), k.str()) != known_.end()) continue;
-            if (!first || Before(k.source(), first->source())) first = &k;
-        }
-        if (!first) return;
-        const std::vector<std::string>& keys = known_;
-        std::string list;
-        for (size_t i = 0; i < keys.size(); ++i) list += (i ? ", " : "") + keys[i];
-        Fail(PositionOf(first->source()), "unknown key '" + std::string(first->str()) + "' in " +
-                                              name_ + " (known keys: " + list + ")");
-    }
-
-    static bool Before(const toml::source_region& a, const toml::source_region& b) {
-        return a.begin.line != b.begin.line ? a.begin.line < b.begin.line
-                                            : a.begin.column < b.begin.column;
-    }
-
-private:
-    static std::string JoinWords(std::initializer_list<const char*> words) {
-        std::string s;
-        size_t i = 0, n = words.size();
-        for (const char* w : words) {
-            if (i) s += i + 1 == n ? " or " : ", ";
-            s += w;
-            ++i;
-        }
-        return s;
-    }
-
-    const std::string& file_;
-    const toml::table& table_;
-    std::string name_;
-    std::vector<std::string> known_;
-};
+constexpr const char* kRootKeyNames[] = {"HKCR", "HKCU", "HKLM", "HKU", "HKPD", "HKCC", "HKDD"};
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// "#RRGGBB" as 0xRRGGBB.
+}  // namespace
+
+const char* RegistryRootName(uint32_t root) { return root < 7 ? kRootKeyNames[root] : nullptr; }
+
+int RootKeyByName(const std::string& name) {
+    for (int i = 0; i < 7; ++i)
+        if (AnsiEqualNoCase(name, kRootKeyNames[i])) return i;
+    return -1;
+}
+
 std::optional<uint32_t> ParseHexColor(const std::string& text) {
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
     for (size_t i = 1; i < 7; ++i)
@@ -198,7 +56,6 @@ uint32_t SystemOrder(uint32_t rrggbb) {
     return (rrggbb >> 16 & 0xFF) | (rrggbb & 0xFF00) | (rrggbb & 0xFF) << 16;
 }
 
-// A text colour: "#RRGGBB", kept as 0xRRGGBB.
 uint32_t TextColor(TableReader& r, std::string_view key, uint32_t fallback) {
     const toml::node* n = r.Find(key);
     if (!n) return fallback;
@@ -207,16 +64,31 @@ uint32_t TextColor(TableReader& r, std::string_view key, uint32_t fallback) {
     return *c;
 }
 
-// A surface colour: "#RRGGBB" or a system colour, in the system's order.
-uint32_t SurfaceColor(TableReader& r, std::string_view key, uint32_t fallback) {
+namespace {
+
+// "#RRGGBB" or a system colour, as 0xRRGGBB or the system-colour bit.
+std::optional<uint32_t> SurfaceValue(TableReader& r, std::string_view key) {
     const toml::node* n = r.Find(key);
-    if (!n) return fallback;
+    if (!n) return std::nullopt;
     std::string t = r.Text(*n, key);
     if (t == "window") return kSystemWindowColor;
     if (t == "button-face") return kSystemButtonFaceColor;
     auto c = ParseHexColor(t);
     if (!c) r.Fail(*n, r.Describe(key) + " must be \"window\", \"button-face\" or a colour written #RRGGBB");
-    return SystemOrder(*c);
+    return *c;
+}
+
+}  // namespace
+
+uint32_t SurfaceColor(TableReader& r, std::string_view key, uint32_t fallback) {
+    auto v = SurfaceValue(r, key);
+    if (!v) return fallback;
+    return *v >= kSystemButtonFaceColor ? *v : SystemOrder(*v);
+}
+
+uint32_t GradientColor(TableReader& r, std::string_view key) {
+    r.Require(key);
+    return *SurfaceValue(r, key);
 }
 
 std::string FontFace(TableReader& r, std::string_view key, const std::string& fallback) {
@@ -230,13 +102,7 @@ std::string FontFace(TableReader& r, std::string_view key, const std::string& fa
     return face;
 }
 
-constexpr const char* kRootKeyNames[] = {"HKCR", "HKCU", "HKLM", "HKU", "HKPD", "HKCC", "HKDD"};
-
-bool IsRootKeyName(const std::string& name) {
-    for (const char* k : kRootKeyNames)
-        if (AnsiEqualNoCase(name, k)) return true;
-    return false;
-}
+namespace {
 
 std::string PreviousInstall(TableReader& product) {
     const std::string key = "previous_install";
@@ -246,7 +112,7 @@ std::string PreviousInstall(TableReader& product) {
     const toml::node* rootNode = n;
     if (const auto* t = n->as_table()) {
         // { root = "HKLM", key = "Software\\X", value = "InstallPath" }
-        TableReader r(product.file(), *t, "[product.previous_install]");
+        TableReader r(product.file(), *t, "[product.previous_install]", product.codePage());
         rootNode = &r.Require("root");
         root = r.RequiredText("root");
         path = r.RequiredText("key");
@@ -263,9 +129,9 @@ std::string PreviousInstall(TableReader& product) {
         path = text.substr(a + 1, b - a - 1);
         value = text.substr(b + 1);
     }
-    if (!IsRootKeyName(root))
+    if (RootKeyByName(root) < 0)
         product.Fail(*rootNode, product.Describe(key) + ": unknown registry root '" +
-                                    AnsiToUtf8(root) +
+                                    AnsiToUtf8(root, product.codePage()) +
                                     "': expected HKCR, HKCU, HKLM, HKU, HKPD, HKCC or HKDD");
     if (path.empty()) product.Fail(*n, product.Describe(key) + ": the key path is empty");
     if ((path + value).find(',') != std::string::npos)
@@ -305,6 +171,10 @@ ProductSettings ReadProduct(TableReader& r) {
     p.rebootRequired = r.Flag("reboot_required", p.rebootRequired);
     p.createUninstaller = r.Flag("create_uninstaller", p.createUninstaller);
     p.hideMakerLink = r.Flag("hide_maker_link", p.hideMakerLink);
+    if (r.Find("accent_color")) {
+        p.hasAccentColor = true;
+        p.accentColor = SystemOrder(TextColor(r, "accent_color", 0));
+    }
     r.RejectUnknownKeys();
     return p;
 }
@@ -315,14 +185,9 @@ bool IsVariableNameChar(char c) {
 }
 
 std::vector<ProjectVariable> ReadVariables(TableReader& r) {
-    // Keys come back sorted; the script keeps the order of the project file.
-    std::vector<std::pair<const toml::key*, const toml::node*>> items;
-    for (auto&& [k, v] : r.table()) items.emplace_back(&k, &v);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return TableReader::Before(a.first->source(), b.first->source());
-    });
+    // The script keeps the order of the project file.
     std::vector<ProjectVariable> out;
-    for (const auto& [k, v] : items) {
+    for (const auto& [k, v] : r.InFileOrder()) {
         const std::string name(k->str());
         SourcePosition at = PositionOf(k->source());
         if (!std::all_of(name.begin(), name.end(), IsVariableNameChar))
@@ -376,42 +241,191 @@ ProjectFileGroup ReadFilesTable(TableReader& r, const std::filesystem::path& fol
     return g;
 }
 
+// [languages]: the languages offered, each with its language file.
+void ReadLanguages(TableReader& top, Project& project) {
+    const toml::table* t = top.Table("languages", "[languages]");
+    if (!t) {
+        project.languages.push_back({LoadBuiltInLanguage("english")});
+        project.codePage = project.languages[0].file.codePage;
+        return;
+    }
+    TableReader r(top.file(), *t, "[languages]");
+    const toml::node& offer = r.Require("offer");
+    for (const auto& [name, node] : r.TextList("offer", false)) {
+        LanguageFile file;
+        std::string utf8 = node->as_string()->get();
+        if (utf8.size() > 5 && utf8.substr(utf8.size() - 5) == ".toml") {
+            std::filesystem::path path = project.folder / std::filesystem::path(utf8);
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec))
+                r.Fail(*node, "language file '" + utf8 + "' not found");
+            file = LoadLanguageFile(path, (project.folder / utf8).lexically_normal().string());
+        } else if (IsBuiltInLanguage(utf8)) {
+            file = LoadBuiltInLanguage(utf8);
+        } else {
+            std::string known;
+            for (const std::string& k : BuiltInLanguageKeys()) known += (known.empty() ? "" : ", ") + k;
+            r.Fail(*node, "unknown language '" + utf8 + "' in 'offer': expected one of " + known +
+                              ", or the path of a language file ending in .toml");
+        }
+        for (const ProjectLanguage& earlier : project.languages) {
+            if (earlier.file.key == file.key)
+                r.Fail(*node, "language '" + utf8 + "' is offered twice");
+            if (earlier.file.index == file.index)
+                r.Fail(*node, "language '" + utf8 + "' has the language index " + std::to_string(file.index) +
+                                  " of '" + earlier.file.key + "'");
+        }
+        project.languages.push_back({std::move(file)});
+    }
+    (void)offer;
+    project.chooseUserLanguage = r.Flag("choose_user_language", project.chooseUserLanguage);
+    r.RejectUnknownKeys();
+    project.codePage = project.languages[0].file.codePage;
+}
+
+// [texts.LANGUAGE.GROUP]: the project's own texts, replacing or adding to
+// those of the language files.
+void ReadTextOverrides(TableReader& top, Project& project) {
+    const toml::table* t = top.Table("texts", "[texts.LANGUAGE.GROUP]");
+    if (!t) return;
+    TableReader texts(top.file(), *t, "[texts]");
+    for (const auto& [k, v] : texts.InFileOrder()) {
+        std::string key(k->str());
+        texts.Find(key);
+        auto lang = std::find_if(project.languages.begin(), project.languages.end(),
+                                 [&](const ProjectLanguage& l) { return l.file.key == key; });
+        if (lang == project.languages.end())
+            texts.Fail(PositionOf(k->source()), "[texts." + key + "] names a language the project does not offer");
+        const std::string name = "[texts." + key + "]";
+        if (!v->is_table()) texts.Fail(*v, "'" + key + "' in [texts] must be a table, written " + name);
+        TableReader groups(top.file(), *v->as_table(), name, lang->file.codePage);
+        for (const auto& [gk, gv] : groups.InFileOrder()) {
+            std::string groupName(gk->str());
+            groups.Find(groupName);
+            int group = TextGroupByName(groupName);
+            if (group < 0)
+                groups.Fail(PositionOf(gk->source()),
+                            "unknown text group '" + groupName + "' in " + name +
+                                ": expected a page name, uninstall, general, error or button");
+            std::string tableName = "[texts." + key + "." + groupName + "]";
+            if (!gv->is_table()) groups.Fail(*gv, "'" + groupName + "' in " + name + " must be a table, written " + tableName);
+            TableReader r(top.file(), *gv->as_table(), tableName, lang->file.codePage);
+            ReadTextGroup(r, uint8_t(group), lang->file);
+        }
+    }
+}
+
+// A text file of the project (licence, readme): UTF-8, converted to the
+// project's code page with CR LF line breaks.
+std::string ReadTextFile(TableReader& r, const std::string& tableName, const Project& project) {
+    const toml::node& node = r.Require("file");
+    std::string written = node.is_string() ? node.as_string()->get() : "";
+    if (written.empty()) r.Fail(node, r.Describe("file") + " must name a file");
+    std::filesystem::path path = project.folder / std::filesystem::path(written);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) r.Fail(node, tableName + " file '" + written + "' not found");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (!in && !in.eof()) r.Fail(node, "cannot read " + tableName + " file '" + written + "'");
+    std::string utf8 = buffer.str();
+    if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);
+    std::string out;
+    size_t line = 1, start = 0;
+    while (start <= utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        std::string one = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!one.empty() && one.back() == '\r') one.pop_back();
+        std::string ansi, problem;
+        if (one.find('\0') != std::string::npos) problem = "it holds a NUL character";
+        else Utf8ToAnsi(one, ansi, problem, project.codePage);
+        if (!problem.empty())
+            r.Fail(node, tableName + " file '" + written + "', line " + std::to_string(line) + ": " + problem);
+        out += ansi;
+        if (end == std::string::npos) break;
+        out += "\r\n";
+        start = end + 1;
+        ++line;
+    }
+    r.RejectUnknownKeys();
+    return out;
+}
+
+// The variables every setup needs, for those the project does not define.
+void AddDefaultVariables(Project& project, TableReader& productReader) {
+    auto defined = [&](const char* name) {
+        for (const ProjectVariable& v : project.variables)
+            if (AnsiEqualNoCase(v.name, name)) return true;
+        return false;
+    };
+    const ProductSettings& product = project.product;
+    auto folderName = [&](const char* variable) {
+        std::string problem = EntryNameProblem(product.displayName);
+        if (!problem.empty())
+            productReader.Fail(*productReader.table().get("name"),
+                               "the product name cannot name the folder of " + std::string(variable) +
+                                   " (" + problem + "); define " + variable + " in [variables]");
+        return product.displayName;
+    };
+    if (!defined("%PRODUCT%")) project.variables.push_back({"%PRODUCT%", product.displayName});
+    if (!defined("%InstallPath%"))
+        project.variables.push_back({"%InstallPath%", "<ProgramFiles>\\" + folderName("InstallPath")});
+    if (!defined("%ShortcutsGroup%")) {
+        // Needed only where the Start menu folder is shown or used.
+        bool needed = project.pages[8];
+        for (const ProjectShortcut& s : project.shortcuts)
+            needed = needed || MentionsShortcutsGroup(s);
+        if (needed || EntryNameProblem(product.displayName).empty())
+            project.variables.push_back({"%ShortcutsGroup%", folderName("ShortcutsGroup")});
+    }
+    if (product.createUninstaller && !defined("%UninstallerFileName%"))
+        project.variables.push_back({"%UninstallerFileName%", "uninstall.exe"});
+}
+
 }  // namespace
 
 Project ParseProject(std::string_view text, const std::string& shownFile,
                      const std::filesystem::path& folder) {
-    toml::table root;
-    try {
-        root = toml::parse(text, shownFile);
-    } catch (const toml::parse_error& e) {
-        throw BuildError(LocatedMessage(shownFile, PositionOf(e.source()), std::string(e.description())));
-    }
+    toml::table root = ParseToml(text, shownFile);
     Project project;
     project.shownFile = shownFile;
     project.folder = folder;
     TableReader top(shownFile, root, "the project file");
 
+    // The first language decides the code page of every other text.
+    ReadLanguages(top, project);
+
     const toml::node* product = top.Find("product");
     if (!product) throw BuildError(LocatedMessage(shownFile, {1, 1}, "missing [product] table"));
     if (!product->is_table()) top.Fail(*product, "'product' must be a table");
-    TableReader productReader(shownFile, *product->as_table(), "[product]");
+    TableReader productReader(shownFile, *product->as_table(), "[product]", project.codePage);
     project.product = ReadProduct(productReader);
 
-    if (const toml::node* vars = top.Find("variables")) {
-        if (!vars->is_table()) top.Fail(*vars, "'variables' must be a table");
-        TableReader r(shownFile, *vars->as_table(), "[variables]");
+    if (const toml::table* vars = top.Table("variables", "[variables]")) {
+        TableReader r(shownFile, *vars, "[variables]", project.codePage);
         project.variables = ReadVariables(r);
     }
 
-    if (const toml::node* files = top.Find("files")) {
-        const auto* list = files->as_array();
-        if (!list || !list->is_array_of_tables())
-            top.Fail(*files, "'files' must be a list of tables, written [[files]]");
-        for (const toml::node& item : *list) {
-            TableReader r(shownFile, *item.as_table(), "[[files]]");
-            project.groups.push_back(ReadFilesTable(r, folder));
-        }
+    for (const toml::table* t : top.Tables("files")) {
+        TableReader r(shownFile, *t, "[[files]]", project.codePage);
+        project.groups.push_back(ReadFilesTable(r, folder));
     }
+
+    if (const toml::table* t = top.Table("license", "[license]")) {
+        TableReader r(shownFile, *t, "[license]", project.codePage);
+        project.hasLicense = true;
+        project.licenseText = ReadTextFile(r, "license", project);
+    }
+    if (const toml::table* t = top.Table("readme", "[readme]")) {
+        TableReader r(shownFile, *t, "[readme]", project.codePage);
+        project.hasReadme = true;
+        project.readmeText = ReadTextFile(r, "readme", project);
+    }
+
+    ReadTextOverrides(top, project);
+    ReadActionSections(top, project);
+    ReadPages(top, project);
+    AddDefaultVariables(project, productReader);
     top.RejectUnknownKeys();
     return project;
 }
