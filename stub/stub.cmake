@@ -32,10 +32,20 @@ add_custom_command(OUTPUT ${STUB_ZLIB}
   DEPENDS ${MINGW_LIBZ} VERBATIM)
 add_custom_target(stub_zlib DEPENDS ${STUB_ZLIB})
 
+# Fewer sections, less padding: read-only data goes into .text, the import
+# table into .data.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(STUB_LINKER_SCRIPT ${CMAKE_BINARY_DIR}/stub.ld)
+add_custom_command(OUTPUT ${STUB_LINKER_SCRIPT}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_linker_script.py
+          i686-w64-mingw32-ld ${STUB_LINKER_SCRIPT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/stub_linker_script.py VERBATIM)
+add_custom_target(stub_linker_script DEPENDS ${STUB_LINKER_SCRIPT})
+
 set(TARNWICK_STUB_OPT -Oz -flto CACHE STRING "Optimisation flags of the stub")
 separate_arguments(TARNWICK_STUB_OPT)
 add_executable(tarnwick-stub WIN32 ${STUB_SOURCES})
-add_dependencies(tarnwick-stub stub_zlib)
+add_dependencies(tarnwick-stub stub_zlib stub_linker_script)
 target_include_directories(tarnwick-stub PRIVATE stub/startup stub/system stub/engine
   stub/wizard stub/uninstall stub/resources)
 target_compile_definitions(tarnwick-stub PRIVATE TARNWICK_STUB WIN32_LEAN_AND_MEAN
@@ -50,15 +60,14 @@ target_compile_options(tarnwick-stub PRIVATE
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type>)
 set(STUB_MAP ${CMAKE_BINARY_DIR}/tarnwick-stub.map)
 target_link_options(tarnwick-stub PRIVATE ${STUB_CODEGEN_FLAGS}
-  -nostdlib -nostartfiles -Wl,-e,_Entry@0 -Wl,--gc-sections -s
+  -nostdlib -nostartfiles -Wl,-T,${STUB_LINKER_SCRIPT} -Wl,-e,_Entry@0 -Wl,--gc-sections -s
   -Wl,--disable-reloc-section -Wl,--no-seh -Wl,-Map,${STUB_MAP})
 target_link_libraries(tarnwick-stub PRIVATE ${STUB_ZLIB}
   kernel32 user32 gdi32 advapi32 shell32 ole32 comctl32 gcc)
-set_target_properties(tarnwick-stub PROPERTIES SUFFIX ".exe" LINK_DEPENDS ${STUB_ZLIB})
+set_target_properties(tarnwick-stub PROPERTIES SUFFIX ".exe" LINK_DEPENDS "${STUB_ZLIB};${STUB_LINKER_SCRIPT}")
 
 # Print the size and the ledger of what each piece costs; fail (and remove the
 # executable) when it reaches 64 KiB.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET tarnwick-stub POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_size.py
           $<TARGET_FILE:tarnwick-stub> ${STUB_MAP}
