@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ansi.h"
+#include "languages.h"
 #include "project.h"
 #include "record_writer.h"
 #include "setup_writer.h"
@@ -131,12 +132,13 @@ void ReadScript(const uint8_t* package, uint32_t size, InspectReport& r) {
     const uint8_t* script = inf.bytes.data();
     uint32_t length = uint32_t(inf.bytes.size());
     uint32_t cursor = 0;
+    std::vector<std::pair<const uint8_t*, uint32_t>> data;
     for (;;) {
         int32_t type;
-        const uint8_t* data;
+        const uint8_t* d;
         uint32_t len;
         uint32_t recordAt = cursor;
-        RecordStep step = ReadScriptRecord(script, length, &cursor, &type, &data, &len);
+        RecordStep step = ReadScriptRecord(script, length, &cursor, &type, &d, &len);
         if (step == kRecordEnd) {
             r.scriptTerminated = true;
             r.terminatorOffset = recordAt;
@@ -149,8 +151,19 @@ void ReadScript(const uint8_t* package, uint32_t size, InspectReport& r) {
                                      : "script ends without its terminator (type -1)");
             break;
         }
-        r.records.push_back({recordAt, type, len});
+        r.records.push_back({recordAt, type, len, {}});
+        data.emplace_back(d, len);
     }
+    // Texts outside type 5 records are in the code page of the default
+    // language, the first one the languages record offers.
+    uint32_t codePage = kWesternCodePage;
+    for (size_t i = 0; i < r.records.size(); ++i)
+        if (r.records[i].type == kRecordLanguages && data[i].second >= 3) {
+            codePage = CodePageOfLanguage(ReadU16(data[i].first + 1));
+            break;
+        }
+    for (size_t i = 0; i < r.records.size(); ++i)
+        r.records[i].decoded = DecodeRecord(r.records[i].type, data[i].first, data[i].second, codePage);
 }
 
 std::string OverwriteText(uint32_t mode) {
@@ -289,6 +302,7 @@ std::string FormatInspectText(const InspectReport& r) {
             const char* name = RecordTypeName(rec.type);
             o << "  at " << Pad(std::to_string(rec.offset), 7) << "type " << Pad(std::to_string(rec.type), 3)
               << Pad(name ? name : "unknown", 20) << "length " << rec.length << "\n";
+            for (const std::string& line : rec.decoded.lines) o << "      " << line << "\n";
         }
         if (r.scriptTerminated)
             o << "  at " << Pad(std::to_string(r.terminatorOffset), 7) << "end (type -1)\n";
@@ -353,10 +367,12 @@ nlohmann::ordered_json InspectToJson(const InspectReport& r) {
         json records = json::array();
         for (const InspectedRecord& rec : r.records) {
             const char* name = RecordTypeName(rec.type);
-            records.push_back({{"offset", rec.offset},
-                               {"type", rec.type},
-                               {"name", name ? json(name) : json(nullptr)},
-                               {"length", rec.length}});
+            json one = {{"offset", rec.offset},
+                        {"type", rec.type},
+                        {"name", name ? json(name) : json(nullptr)},
+                        {"length", rec.length}};
+            for (const auto& [key, value] : rec.decoded.fields.items()) one[key] = value;
+            records.push_back(std::move(one));
         }
         j["script"] = {{"scriptSize", r.scriptSize},
                        {"compressedSize", r.scriptStreamAvailable},

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "package.h"
+#include "record_decode.h"
 
 struct InspectedEntry {
     uint32_t offset = 0;         // from the start of the package
@@ -38,6 +39,7 @@ struct InspectedRecord {
     uint32_t offset = 0;         // in the decompressed script
     int32_t type = 0;
     uint32_t length = 0;
+    DecodedRecord decoded;       // empty for types the setup does not know
 };
 
 struct InspectReport {

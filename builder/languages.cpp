@@ -74,7 +74,7 @@ void ReadTextGroup(TableReader& r, uint8_t group, LanguageFile& into) {
             into.places.erase(slot);
         } else {
             into.texts[slot] = text;
-            into.places[slot] = PositionOf(v->source());
+            into.places[slot] = {r.file(), PositionOf(v->source())};
         }
     }
 }
@@ -153,4 +153,32 @@ std::string LanguageLabel(uint16_t index) {
     for (const LanguageFile& f : BuiltInLanguages())
         if (f.index == index) return f.name + " (" + std::to_string(index) + ")";
     return std::to_string(index);
+}
+
+std::string FormatDirectives(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '%') {
+            if (text.substr(i, 2) != "%%") out += text.substr(i, 2);   // %% takes no argument
+            ++i;
+        }
+    return out;
+}
+
+void CheckMessageDirectives(const LanguageFile& language) {
+    static const LanguageFile english = LoadBuiltInLanguage("english");
+    for (const auto& [slot, text] : language.texts) {
+        if (slot.first < kGroupGeneral) continue;   // page texts hold variables, not directives
+        auto it = english.texts.find(slot);
+        std::string want = it == english.texts.end() ? "" : FormatDirectives(it->second);
+        std::string have = FormatDirectives(text);
+        if (have == want) continue;
+        const LanguageFile::Place& place = language.places.at(slot);
+        throw BuildError(LocatedMessage(
+            place.file, place.where,
+            std::string(TextGroupName(slot.first)) + " message " + std::to_string(slot.second) + " of " +
+                language.name + " must hold " + (want.empty() ? std::string("no % directive") : "the directives " + want) +
+                ", as in English, where it holds " + (have.empty() ? std::string("none") : have) +
+                " (the setup fills each %s with one argument; write %% for a percent sign)"));
+    }
 }

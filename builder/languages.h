@@ -37,10 +37,25 @@ struct LanguageFile {
     std::string name;         // "English"
     uint16_t index = 0;       // the system's primary language identifier
     uint32_t codePage = 0;    // the Windows ANSI code page of its texts
-    // (group, text index) -> ANSI text, with the line it was written on.
+    // (group, text index) -> ANSI text, with the file and place it was
+    // written in (the language file, or a project's own texts).
     std::map<std::pair<uint8_t, uint8_t>, std::string> texts;
-    std::map<std::pair<uint8_t, uint8_t>, SourcePosition> places;
+    struct Place {
+        std::string file;
+        SourcePosition where;
+    };
+    std::map<std::pair<uint8_t, uint8_t>, Place> places;
 };
+
+// The format directives of a message ("%s%s"), in order, without %% (a
+// percent sign): the setup fills each %s with one argument, so a text must
+// have those of English.
+std::string FormatDirectives(std::string_view text);
+
+// Throws BuildError, naming the text's place, when a message of the
+// language has other format directives than the English one of its slot
+// (none where English has no text).
+void CheckMessageDirectives(const LanguageFile& language);
 
 // Keys of the language files shipped with the builder, sorted.
 std::vector<std::string> BuiltInLanguageKeys();

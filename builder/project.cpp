@@ -8,6 +8,7 @@
 #include "ansi.h"
 #include "file_tree.h"
 #include "project_parts.h"
+#include "script.h"
 
 std::string LocatedMessage(const std::string& file, SourcePosition where, const std::string& message) {
     if (!where.line) return file + ": " + message;
@@ -198,7 +199,7 @@ std::vector<ProjectVariable> ReadVariables(TableReader& r) {
             if (AnsiEqualNoCase(earlier.name, "%" + name + "%"))
                 r.Fail(at, "variable '" + name + "' repeats " + earlier.name +
                                " (variable names ignore case)");
-        out.push_back({"%" + name + "%", value});
+        out.push_back({"%" + name + "%", value, at});
     }
     return out;
 }
@@ -250,7 +251,7 @@ void ReadLanguages(TableReader& top, Project& project) {
         return;
     }
     TableReader r(top.file(), *t, "[languages]");
-    const toml::node& offer = r.Require("offer");
+    r.Require("offer");
     for (const auto& [name, node] : r.TextList("offer", false)) {
         LanguageFile file;
         std::string utf8 = node->as_string()->get();
@@ -277,7 +278,6 @@ void ReadLanguages(TableReader& top, Project& project) {
         }
         project.languages.push_back({std::move(file)});
     }
-    (void)offer;
     project.chooseUserLanguage = r.Flag("choose_user_language", project.chooseUserLanguage);
     r.RejectUnknownKeys();
     project.codePage = project.languages[0].file.codePage;
@@ -326,8 +326,10 @@ std::string ReadTextFile(TableReader& r, const std::string& tableName, const Pro
     if (!std::filesystem::is_regular_file(path, ec)) r.Fail(node, tableName + " file '" + written + "' not found");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (!in && !in.eof()) r.Fail(node, "cannot read " + tableName + " file '" + written + "'");
+    if (!in || !(buffer << in.rdbuf()) || in.bad()) {
+        if (std::filesystem::file_size(path, ec) != 0 || ec)
+            r.Fail(node, "cannot read " + tableName + " file '" + written + "'");
+    }
     std::string utf8 = buffer.str();
     if (utf8.rfind("\xEF\xBB\xBF", 0) == 0) utf8.erase(0, 3);
     std::string out;
@@ -367,19 +369,45 @@ void AddDefaultVariables(Project& project, TableReader& productReader) {
                                    " (" + problem + "); define " + variable + " in [variables]");
         return product.displayName;
     };
-    if (!defined("%PRODUCT%")) project.variables.push_back({"%PRODUCT%", product.displayName});
+    if (!defined("%PRODUCT%")) project.variables.push_back({"%PRODUCT%", product.displayName, {}});
     if (!defined("%InstallPath%"))
-        project.variables.push_back({"%InstallPath%", "<ProgramFiles>\\" + folderName("InstallPath")});
+        project.variables.push_back({"%InstallPath%", "<ProgramFiles>\\" + folderName("InstallPath"), {}});
     if (!defined("%ShortcutsGroup%")) {
         // Needed only where the Start menu folder is shown or used.
         bool needed = project.pages[8];
         for (const ProjectShortcut& s : project.shortcuts)
             needed = needed || MentionsShortcutsGroup(s);
         if (needed || EntryNameProblem(product.displayName).empty())
-            project.variables.push_back({"%ShortcutsGroup%", folderName("ShortcutsGroup")});
+            project.variables.push_back({"%ShortcutsGroup%", folderName("ShortcutsGroup"), {}});
     }
     if (product.createUninstaller && !defined("%UninstallerFileName%"))
-        project.variables.push_back({"%UninstallerFileName%", "uninstall.exe"});
+        project.variables.push_back({"%UninstallerFileName%", "uninstall.exe", {}});
+}
+
+// A variable whose value holds a comma cannot be used inside a field list:
+// the setup expands it before it splits the fields.
+void CheckVariablesInFields(const Project& project) {
+    std::vector<std::string> fields;
+    for (const ProjectShortcut& s : project.shortcuts) fields.push_back(ShortcutFields(s));
+    for (const ProjectRegistryValue& v : project.registry) fields.push_back(RegistryFields(v));
+    for (const ProjectIniEntry& e : project.iniEntries) fields.push_back(IniFields(e));
+    for (const ProjectProgram& p : project.programs) fields.push_back(ProgramFields(p));
+    for (const ProjectDllCall& c : project.dllCalls) fields.push_back(DllCallFields(c));
+    for (const ProjectAssociation& a : project.associations) fields.push_back(AssociationFields(a));
+    for (const ProjectCaption& c : project.background.captions) {
+        std::string rest = CaptionFields(c);
+        fields.push_back(rest.substr(rest.find('"', 1) + 1));   // the quoted caption may hold commas
+    }
+    for (const ProjectVariable& v : project.variables) {
+        if (v.value.find(',') == std::string::npos) continue;
+        for (const std::string& f : fields)
+            for (size_t i = 0; i + v.name.size() <= f.size(); ++i)
+                if (AnsiEqualNoCase(std::string_view(f).substr(i, v.name.size()), v.name))
+                    throw BuildError(LocatedMessage(
+                        project.shownFile, v.where,
+                        "the value of " + v.name + " holds a comma, but a field list uses the variable: " +
+                            AnsiToUtf8(f, project.codePage)));
+    }
 }
 
 }  // namespace
@@ -423,9 +451,11 @@ Project ParseProject(std::string_view text, const std::string& shownFile,
     }
 
     ReadTextOverrides(top, project);
+    for (const ProjectLanguage& l : project.languages) CheckMessageDirectives(l.file);
     ReadActionSections(top, project);
     ReadPages(top, project);
     AddDefaultVariables(project, productReader);
+    CheckVariablesInFields(project);
     top.RejectUnknownKeys();
     return project;
 }

@@ -64,6 +64,7 @@ struct ProductSettings {
 struct ProjectVariable {
     std::string name;     // with its percent signs: %InstallPath%
     std::string value;
+    SourcePosition where; // none for the builder's own defaults
 };
 
 struct ProjectSource {

@@ -13,6 +13,12 @@ set(STUB_SOURCES
   stub/startup/access.cpp
   stub/startup/records_win32.cpp
   stub/engine/launch.cpp
+  stub/engine/install.cpp
+  stub/engine/extract.cpp
+  stub/engine/reboot.cpp
+  stub/engine/shortcuts.cpp
+  stub/engine/registry_entries.cpp
+  stub/engine/shared.cpp
   stub/wizard/fonts.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp

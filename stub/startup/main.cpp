@@ -3,10 +3,12 @@
 #include <commctrl.h>
 #include "cmdline.h"
 #include "heap.h"
+#include "install.h"
 #include "integrity.h"
 #include "libraries.h"
 #include "messages.h"
 #include "paths.h"
+#include "privileges.h"
 #include "probes.h"
 #include "records.h"
 #include "requirements.h"
@@ -152,6 +154,35 @@ void Cleanup() {
     HeapStop();
 }
 
+static void RunPageActions(int first, int last) {
+    for (int page = first; page <= last; ++page) RunExitActions(g.pages[page].exitLaunches, g.pages[page].exitDllCalls);
+}
+
+static int ShowEndMessage(uint32_t group, uint32_t index, uint32_t flags) {
+    return ShowMessage(group == kErrorGroup ? nullptr : g.dialogOwner, g.setupCaption, LookupText(group, index),
+                       nullptr, nullptr, nullptr, flags | MB_SYSTEMMODAL);
+}
+
+// The silent installation: the page actions, the install thread with no
+// window, the end messages and the restart.
+static uint32_t InstallSilently() {
+    g.dialogOwner = GetDesktopWindow();
+    RunPageActions(0, 9);
+    DWORD id;
+    if (HANDLE thread = CreateThread(nullptr, 0, InstallThread, nullptr, 0, &id)) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    RunPageActions(10, 11);
+    if (WaitForSingleObject(g.installDoneEvent, 0)) return kExitNotInstalled;
+    if (!g.noErrors) ShowEndMessage(kGeneralGroup, 9, MB_ICONWARNING);
+    bool inUse = g.filesInUse && TextListCount(g.pendingTemps);
+    if (g.rebootWanted && ShowEndMessage(kGeneralGroup, inUse ? 5 : 1, MB_ICONQUESTION | MB_YESNO) == IDYES &&
+        !RestartComputer(false))
+        ShowEndMessage(kErrorGroup, 29, MB_ICONERROR);
+    return g.noErrors ? kExitCompleted : kExitCompletedWithErrors;
+}
+
 static uint32_t RunInstaller() {
     if (!VerifyAndLoadScript()) return kExitStartupFailed;
     if (!WalkScript()) {
@@ -165,11 +196,12 @@ static uint32_t RunInstaller() {
         bool named = unmet >= kWindowsTooOld;
         ShowMessage(nullptr, g.setupCaption ? g.setupCaption : "", LookupText(kGeneralGroup, named ? 13 : 10 + unmet),
                     named ? names[unmet - kWindowsTooOld] : nullptr, nullptr, nullptr, MB_ICONWARNING);
-        return kExitStartupFailed;
+        return kExitRequirementsNotMet;
     }
     // The actions of stage 0 run before any window.
     RunExitActions(g.startLaunchList, g.startDllCallList);
-    return kExitCompleted;
+    // The wizard comes here: without the silent switch the setup ends for now.
+    return g.silentMode ? InstallSilently() : kExitCompleted;
 }
 
 static uint32_t Run() {

@@ -136,6 +136,18 @@ struct InstallerState {
     const char* missingDirectXName;
     const char* missingAccessName;
 
+    // Install engine and log replay (lists made on first use by the engine)
+    TextList* logLines;                // the uninstall log, each line ending in "\n"
+    TextList* pendingTemps;            // PendingReplacement: temporary file,
+    TextList* pendingTargets;          //   where it belongs,
+    TextList* pendingShared;           //   "1" for a shared group, else "0"
+    TextList* rebootDeletions;         // files the replay could not delete
+    TextList* leftoverFolders;         // folders the replay found not empty
+    char* tempLogPath;                 // the temporary log a rollback replays
+    char* logBody;                     // first body line of the log being replayed
+    uint8_t filesInUse;
+    uint8_t removeAllShared;
+
     char scratch[kTextBufferSize];     // formatting and locale names
 };
 

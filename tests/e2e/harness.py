@@ -456,6 +456,66 @@ class SetupImage:
         del self.data[size:]
         return self
 
+    # ----- the file tree
+
+    def file_tree(self):
+        """The file tree as a list of groups, each a dict (overwrite,
+        compare, shared, destination, entries); an entry is a dict (name,
+        depth, flags, and for files attributes, times (creation, access,
+        write), size, version (ms, ls), data, offset: its file offset)."""
+        start = self.package_offset
+        pos = self.tree_start
+        end = self.script_start
+        groups = []
+        while pos < end:
+            nxt, overwrite, compare, shared = struct.unpack_from("<IIII", self.data, pos)
+            name_end = self.data.index(b"\0", pos + 20)
+            group = dict(overwrite=overwrite, compare=compare, shared=shared,
+                         destination=self.data[pos + 20:name_end].decode("cp1252"), entries=[])
+            pos = name_end + 1
+            while pos < start + nxt:
+                name_end = self.data.index(b"\0", pos)
+                entry = dict(offset=pos, name=self.data[pos:name_end].decode("cp1252"))
+                entry["depth"], entry["flags"] = struct.unpack_from("<IB", self.data, name_end + 1)
+                pos = name_end + 6
+                if entry["flags"] & 1:
+                    f = struct.unpack_from("<I6IIIIII", self.data, pos)
+                    entry.update(attributes=f[0], times=(f[1] | f[2] << 32, f[3] | f[4] << 32,
+                                                         f[5] | f[6] << 32),
+                                 size=f[8], version=(f[9], f[10]))
+                    pos += 48
+                    entry["data"] = bytes(self.data[pos:pos + f[11]])
+                    pos += f[11]
+                group["entries"].append(entry)
+            groups.append(group)
+            pos = start + nxt
+        return groups
+
+    def with_tree(self, groups):
+        """A copy whose file tree is rebuilt from groups (as file_tree gives
+        them): the offsets and the package header's script offset follow,
+        and the checksum is stamped again."""
+        start = self.package_offset
+        tree = bytearray()
+        base = self.package_header()[0]
+        for group in groups:
+            body = bytearray(group["destination"].encode("cp1252") + b"\0")
+            for e in group["entries"]:
+                body += e["name"].encode("cp1252") + b"\0" + struct.pack("<IB", e["depth"], e["flags"])
+                if e["flags"] & 1:
+                    t = e["times"]
+                    body += struct.pack("<I6IIIIII", e["attributes"], t[0] & 0xFFFFFFFF, t[0] >> 32,
+                                        t[1] & 0xFFFFFFFF, t[1] >> 32, t[2] & 0xFFFFFFFF, t[2] >> 32,
+                                        0, e["size"], e["version"][0], e["version"][1],
+                                        len(e["data"]))
+                    body += e["data"]
+            nxt = base + len(tree) + 20 + len(body)
+            tree += struct.pack("<IIIII", nxt, group["overwrite"], group["compare"],
+                                group["shared"], 0) + body
+        out = SetupImage(self.data[:self.tree_start] + tree + self.data[self.script_start:])
+        struct.pack_into("<I", out.data, start + 4, base + len(tree))
+        return out.restamp()
+
 
 def pe_imports(path):
     """Names of the libraries in the import table of a 32-bit PE file."""

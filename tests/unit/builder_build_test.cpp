@@ -203,11 +203,16 @@ TEST(BuilderBuild, RoundTripThroughTheStubReaders) {
         records.emplace_back(type, std::string(reinterpret_cast<const char*>(data), length));
     ASSERT_EQ(step, kRecordEnd);
     EXPECT_EQ(cursor + 4, r.script.size());
-    ASSERT_EQ(records.size(), 4u);
+    // The project's variables in its order, then those the builder supplies
+    // for names the project leaves undefined, then the product.
+    ASSERT_GE(records.size(), 7u);
     EXPECT_EQ(records[0], std::make_pair(1, Z("%InstallPath%\0<ProgramFiles>\\Round Trip\0")));
     EXPECT_EQ(records[1].second.substr(0, 7), Z("%Zeta%\0"));
     EXPECT_EQ(records[2], std::make_pair(1, Z("%Alpha%\0a\0")));
-    EXPECT_EQ(records[3].first, 9);
+    EXPECT_EQ(records[3], std::make_pair(1, Z("%PRODUCT%\0Round Trip\0")));
+    EXPECT_EQ(records[4], std::make_pair(1, Z("%ShortcutsGroup%\0Round Trip\0")));
+    EXPECT_EQ(records[5], std::make_pair(1, Z("%UninstallerFileName%\0uninstall.exe\0")));
+    EXPECT_EQ(records[6].first, 9);
 }
 
 TEST(BuilderBuild, SameInputsGiveIdenticalBytes) {
@@ -308,8 +313,17 @@ TEST(BuilderBuild, EmptyProjectIsAValidSetup) {
     EXPECT_EQ(r.header.scriptOffset, 12u);
     EXPECT_EQ(r.header.installedSize, 0u);
     EXPECT_TRUE(r.groups.empty());
-    ASSERT_GE(r.script.size(), 12u);
-    EXPECT_EQ(ReadU32(r.script.data()), 9u);
+    // The builder's variables, the product, the default pages, English and
+    // its texts.
+    std::vector<int32_t> types;
+    uint32_t cursor = 0;
+    int32_t type;
+    const uint8_t* data;
+    uint32_t length;
+    while (ReadScriptRecord(r.script.data(), uint32_t(r.script.size()), &cursor, &type, &data, &length) ==
+           kRecordItem)
+        if (types.empty() || types.back() != type) types.push_back(type);
+    EXPECT_EQ(types, (std::vector<int32_t>{1, 9, 2, 6, 5}));
 }
 
 TEST(BuilderBuild, RefusesStubsThatAreNotBareStubs) {

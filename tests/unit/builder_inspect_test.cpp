@@ -83,9 +83,9 @@ TEST(BuilderInspect, ReadsAGoodSetup) {
     for (const InspectedEntry& e : r.groups[0].entries) paths.push_back(e.path + (e.IsFile() ? "" : "\\"));
     EXPECT_EQ(paths, (std::vector<std::string>{"docs\\", "docs\\guide.txt", "docs\\img\\",
                                                "docs\\img\\noise.bin", "readme.txt"}));
-    ASSERT_EQ(r.records.size(), 2u);
+    ASSERT_GE(r.records.size(), 6u);
     EXPECT_EQ(r.records[0].type, kRecordVariable);
-    EXPECT_EQ(r.records[1].type, kRecordProduct);
+    EXPECT_EQ(r.records[4].type, kRecordProduct);
     EXPECT_TRUE(r.scriptTerminated);
 
     WriteFile(b.dir / "s.exe", b.image);
@@ -106,7 +106,7 @@ TEST(BuilderInspect, ReadsAGoodSetup) {
     EXPECT_EQ(j["fileTree"][0]["entries"][3]["path"], "docs\\img\\noise.bin");
     EXPECT_EQ(j["fileTree"][0]["entries"][3]["compressed"], false);
     EXPECT_EQ(j["fileTree"][0]["entries"][1]["compressed"], true);
-    EXPECT_EQ(j["script"]["records"][1]["type"], 9);
+    EXPECT_EQ(j["script"]["records"][4]["type"], 9);
     EXPECT_TRUE(j["problems"].empty());
 }
 

@@ -48,11 +48,52 @@ add_executable(stub-records-checks
   stub/startup/records.cpp stub/startup/records_win32.cpp stub/startup/variables.cpp
   stub/startup/package.cpp stub/startup/texts.cpp stub/engine/launch.cpp stub/wizard/fonts.cpp
   stub/startup/heap_win32.cpp stub/startup/text_win32.cpp stub/startup/state.cpp
-  stub/startup/text.cpp stub/startup/textlist.cpp
-  stub/system/foldertable.cpp stub/system/registry.cpp stub/system/rootkeys.cpp)
+  stub/startup/text.cpp stub/startup/textlist.cpp stub/startup/paths.cpp
+  stub/system/foldertable.cpp stub/system/registry.cpp stub/system/rootkeys.cpp
+  stub/system/libraries.cpp stub/system/probes.cpp stub/system/detection.cpp stub/system/folders.cpp
+  stub/system/privileges.cpp stub/system/files.cpp stub/startup/access.cpp stub/startup/messages.cpp
+  stub/startup/format.cpp)
 target_include_directories(stub-records-checks PRIVATE stub/startup stub/system stub/engine
   stub/wizard tests/win32)
 target_compile_definitions(stub-records-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
 target_link_options(stub-records-checks PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(stub-records-checks PRIVATE advapi32 gdi32)
+target_link_libraries(stub-records-checks PRIVATE advapi32 gdi32 shell32 ole32 comctl32)
 set_target_properties(stub-records-checks PROPERTIES SUFFIX ".exe")
+
+# Checks of the install engine's actions: shortcuts, registry values, INI
+# entries, associations, shared-file counts, DLL calls and launches, with a
+# DLL of cdecl and stdcall functions and a program that notes how it started.
+add_executable(stub-actions-checks
+  tests/win32/actions_checks.cpp
+  stub/engine/shortcuts.cpp stub/engine/registry_entries.cpp stub/engine/shared.cpp
+  stub/engine/launch.cpp stub/engine/entries.cpp
+  stub/startup/records.cpp stub/startup/records_win32.cpp stub/startup/variables.cpp
+  stub/startup/package.cpp stub/startup/texts.cpp stub/wizard/fonts.cpp
+  stub/startup/heap_win32.cpp stub/startup/text_win32.cpp stub/startup/state.cpp
+  stub/startup/text.cpp stub/startup/textlist.cpp stub/startup/paths.cpp stub/startup/format.cpp
+  stub/startup/messages.cpp stub/startup/access.cpp
+  stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp
+  stub/system/detection.cpp stub/system/folders.cpp stub/system/foldertable.cpp
+  stub/system/registry.cpp stub/system/rootkeys.cpp stub/system/privileges.cpp)
+target_include_directories(stub-actions-checks PRIVATE stub/startup stub/system stub/engine
+  stub/wizard tests/win32)
+target_compile_definitions(stub-actions-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0600 NOMINMAX)
+target_compile_options(stub-actions-checks PRIVATE -Wno-cast-function-type)
+target_link_options(stub-actions-checks PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(stub-actions-checks PRIVATE advapi32 gdi32 shell32 ole32 comctl32 uuid)
+set_target_properties(stub-actions-checks PROPERTIES SUFFIX ".exe")
+
+add_library(tw-calls SHARED tests/win32/calls_dll.cpp)
+target_compile_options(tw-calls PRIVATE -fno-omit-frame-pointer)
+target_link_options(tw-calls PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--kill-at)
+target_link_libraries(tw-calls PRIVATE ole32)
+set_target_properties(tw-calls PROPERTIES PREFIX "" SUFFIX ".dll" RUNTIME_OUTPUT_DIRECTORY ${TARNWICK_BIN_DIR})
+
+add_executable(tw-marker WIN32 tests/win32/marker.cpp)
+target_link_options(tw-marker PRIVATE -static -static-libgcc -s)
+set_target_properties(tw-marker PROPERTIES SUFFIX ".exe")
+
+# Holds files open without write sharing, for the installs over files in use.
+add_executable(tw-hold-file tests/win32/hold_file.cpp)
+target_link_options(tw-hold-file PRIVATE -static -static-libgcc -s)
+set_target_properties(tw-hold-file PROPERTIES SUFFIX ".exe")
