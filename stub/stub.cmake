@@ -7,6 +7,7 @@ set(STUB_SOURCES
   stub/startup/crt.cpp
   stub/startup/heap_win32.cpp
   stub/startup/text_win32.cpp
+  stub/startup/unpack.cpp
   stub/startup/main.cpp
   stub/startup/integrity.cpp
   stub/startup/messages.cpp
@@ -38,13 +39,16 @@ add_custom_command(OUTPUT ${STUB_ZLIB}
   DEPENDS ${MINGW_LIBZ} VERBATIM)
 add_custom_target(stub_zlib DEPENDS ${STUB_ZLIB})
 
-# Fewer sections, less padding: read-only data goes into .text, the import
-# table into .data.
+# Fewer sections, less padding: read-only data goes with the code, the
+# writable data into the import table's section. The code that runs before
+# unpacking (the loader and the archives it uses) stays in .text, the rest
+# goes to .twk, which is packed after the link.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(STUB_LINKER_SCRIPT ${CMAKE_BINARY_DIR}/stub.ld)
+get_filename_component(STUB_ZLIB_NAME ${STUB_ZLIB} NAME)
 add_custom_command(OUTPUT ${STUB_LINKER_SCRIPT}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_linker_script.py
-          i686-w64-mingw32-ld ${STUB_LINKER_SCRIPT}
+          i686-w64-mingw32-ld ${STUB_LINKER_SCRIPT} ${STUB_ZLIB_NAME} libgcc.a
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/stub_linker_script.py VERBATIM)
 add_custom_target(stub_linker_script DEPENDS ${STUB_LINKER_SCRIPT})
 
@@ -60,7 +64,10 @@ target_compile_definitions(tarnwick-stub PRIVATE TARNWICK_STUB WIN32_LEAN_AND_ME
 set(STUB_CODEGEN_FLAGS ${TARNWICK_STUB_OPT} -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -ffunction-sections -fno-ident -fomit-frame-pointer -malign-data=abi
-  -mpreferred-stack-boundary=2 -ffat-lto-objects)
+  -mpreferred-stack-boundary=2 -ffat-lto-objects
+  # API arguments are pushed rather than stored: smaller calls. Without stack
+  # probes no frame may reach the 4 KiB guard page, so a larger one fails the build.
+  -mno-stack-arg-probe -mno-accumulate-outgoing-args -Werror=frame-larger-than=3072)
 target_compile_options(tarnwick-stub PRIVATE
   $<$<COMPILE_LANGUAGE:CXX>:-std=c++17 ${STUB_CODEGEN_FLAGS}
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type>)
@@ -72,10 +79,14 @@ target_link_libraries(tarnwick-stub PRIVATE ${STUB_ZLIB}
   kernel32 user32 gdi32 advapi32 shell32 ole32 comctl32 gcc)
 set_target_properties(tarnwick-stub PROPERTIES SUFFIX ".exe" LINK_DEPENDS "${STUB_ZLIB};${STUB_LINKER_SCRIPT}")
 
-# Print the size and the ledger of what each piece costs; fail (and remove the
-# executable) when it reaches 64 KiB.
+# Pack .twk (keeping the linker's output beside the map), then print the size
+# and the ledger of what each piece costs; either step fails (and removes the
+# executable) on a fault, the ledger when the stub reaches 64 KiB.
+set(STUB_UNPACKED ${CMAKE_BINARY_DIR}/tarnwick-stub-unpacked.exe)
 add_custom_command(TARGET tarnwick-stub POST_BUILD
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_pack.py
+          $<TARGET_FILE:tarnwick-stub> ${STUB_MAP} ${STUB_UNPACKED} ${CMAKE_OBJDUMP}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/stub_size.py
           $<TARGET_FILE:tarnwick-stub> ${STUB_MAP}
-          ${CMAKE_BINARY_DIR}/CMakeFiles/tarnwick-stub.dir
+          ${CMAKE_BINARY_DIR}/CMakeFiles/tarnwick-stub.dir ${STUB_UNPACKED}
   VERBATIM)

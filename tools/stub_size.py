@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Prints the stub's size and what each piece of it costs, from the linker map.
 
-    stub_size.py STUB.exe STUB.map [OBJECT_DIR]
+    stub_size.py STUB.exe STUB.map [OBJECT_DIR [UNPACKED.exe]]
 
 Fails (and removes the executable) when the stub is 64 KiB or larger: the
 package offset that follows it is a 16-bit field. With link-time optimisation
 code is attributed by the function it was emitted for (names are looked up in
 the objects of OBJECT_DIR); what the optimiser inlined counts for its caller.
+The figures are those of the linker's output (UNPACKED.exe, by default the
+map's name with -unpacked.exe: the file before tools/stub_pack.py deflated its
+.twk section); a last line shows what packing saves.
 """
 import glob
 import os
@@ -14,6 +17,8 @@ import re
 import subprocess
 import sys
 from collections import defaultdict
+
+import stub_pack
 
 LIMIT = 65536
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -72,6 +77,8 @@ def folder_by_definition(mangled):
 
 def piece_of(source, section, folders):
     source = source.replace("\\", "/")
+    if section.startswith(".ldr"):
+        return "loader (not packed)"
     if "libz" in source:
         return "zlib (inflate)"
     if "libgcc" in source or "/gcc/" in source:
@@ -123,7 +130,7 @@ def ledger(map_path, folders):
                 sizes["import table"] += size
             elif section == ".rsrc":
                 sizes["resources"] += size
-            elif section in (".text", ".rdata", ".data"):
+            elif section in (".text", ".twk", ".rdata", ".data"):
                 sizes[piece_of(source, name, folders)] += size
     return sizes
 
@@ -131,13 +138,20 @@ def ledger(map_path, folders):
 def main():
     exe, map_path = sys.argv[1], sys.argv[2]
     object_dir = sys.argv[3] if len(sys.argv) > 3 else None
+    unpacked = sys.argv[4] if len(sys.argv) > 4 else os.path.splitext(map_path)[0] + "-unpacked.exe"
     size = os.path.getsize(exe)
+    unpacked_size = os.path.getsize(unpacked) if os.path.exists(unpacked) else size
     print(f"stub: {size} bytes of {LIMIT - 1} allowed ({LIMIT - 1 - size} left)")
     if os.path.exists(map_path):
         sizes = ledger(map_path, symbol_folders(object_dir))
         for name, value in sorted(sizes.items(), key=lambda kv: -kv[1]):
             print(f"  {name:28} {value:7} bytes")
-        print(f"  {'headers and alignment':28} {size - sum(sizes.values()):7} bytes")
+        print(f"  {'headers and alignment':28} {unpacked_size - sum(sizes.values()):7} bytes")
+    if unpacked_size != size:
+        with open(exe, "rb") as f:
+            packed, original, _ = stub_pack.read_pack_info(f.read())
+        label = f"packing .twk {original}->{packed}"
+        print(f"  {label:28} {size - unpacked_size:7} bytes")
     sys.stdout.flush()
     if size >= LIMIT:
         print(f"error: the stub is {size} bytes; it must stay below {LIMIT}", file=sys.stderr)

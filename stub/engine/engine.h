@@ -26,6 +26,12 @@ bool ReportFailure(void* owner, uint32_t id, const char* arg1, const char* arg2)
 // Waits while the wizard holds the thread; false when a cancel arrived.
 bool KeepRunning();
 
+// Creates or empties a file for writing (shared for reading).
+HANDLE CreateWriteFile(const char* path, DWORD attributes);
+// A new temporary file "TWK....tmp" in the temporary folder; path holds
+// MAX_PATH characters ("" when none could be made).
+void MakeTempName(char* path);
+
 void SetProgress(uint32_t percent);
 void ShowLabel(HWND label, const char* text);
 void ShowPath(const char* path);

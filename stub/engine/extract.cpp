@@ -61,11 +61,9 @@ struct InflateProgress {
 
 void OnInflate(void* context, uint32_t consumed) {
     InflateProgress* p = static_cast<InflateProgress*>(context);
-    uint32_t position = p->start + uint32_t(uint64_t(consumed) * 100 / p->total);
+    uint32_t position = p->start + MulDiv(int(consumed), 100, int(p->total));
     if (position != p->shown) SetProgress(p->shown = position);
 }
-
-inline uint64_t Join64(const uint32_t* pair) { return uint64_t(pair[1]) << 32 | pair[0]; }
 
 // One file entry. False when the installation must stop.
 bool ExtractFile(const FileGroup& group, const FileEntry& entry, const char* path, bool bare,
@@ -74,13 +72,16 @@ bool ExtractFile(const FileGroup& group, const FileEntry& entry, const char* pat
     if (!bare) return ReportFailure(owner, Message(0x70, 11), path, SystemErrorText(ERROR_INVALID_NAME));
     bool exists = PathExists(path);
     if (exists && group.overwriteMode) {
-        uint32_t ms, ls;
-        bool hasVersion = ReadFileVersion(path, false, &ms, &ls);
+        FILETIME version, existingVersion;
+        bool hasVersion = ReadFileVersion(path, false, reinterpret_cast<uint32_t*>(&existingVersion.dwHighDateTime),
+                                          reinterpret_cast<uint32_t*>(&existingVersion.dwLowDateTime));
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         GetFileAttributesExA(path, GetFileExInfoStandard, &data);
-        if (!ShouldReplace(group.overwriteMode, group.compareMode, Join64(entry.writeTime),
-                           uint64_t(entry.versionMs) << 32 | entry.versionLs,
-                           uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime, uint64_t(ms) << 32 | ls, hasVersion))
+        version.dwHighDateTime = entry.versionMs;
+        version.dwLowDateTime = entry.versionLs;
+        if (!ShouldReplace(group.overwriteMode, group.compareMode,
+                           CompareFileTime(reinterpret_cast<const FILETIME*>(entry.writeTime), &data.ftLastWriteTime),
+                           CompareFileTime(&version, &existingVersion), hasVersion))
             return true;
     }
     ShowPath(path);
@@ -90,17 +91,15 @@ bool ExtractFile(const FileGroup& group, const FileEntry& entry, const char* pat
     temp[0] = 0;
     HANDLE file;
     for (;;) {
-        file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        file = CreateWriteFile(path, 0);
         if (file != INVALID_HANDLE_VALUE) break;
         uint32_t code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
             if (!group.shared && AskUser(owner, Message(0x60, 6), path, nullptr, MB_YESNO | MB_ICONWARNING) == IDYES)
                 continue;
             // In use: written beside, moved into place at the next restart.
-            GetTempFileNameA(g.tempFolder, "TWK", 0, temp);
-            file = CreateFileA(temp, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+            MakeTempName(temp);
+            file = CreateWriteFile(temp, FILE_ATTRIBUTE_TEMPORARY);
             if (file != INVALID_HANDLE_VALUE) break;
             code = GetLastError();
             DeleteFileA(temp);
@@ -211,6 +210,7 @@ bool ExtractFileTree(const uint8_t* view, uint32_t size, void* logFile) {
     const uint8_t* package = view + g.stubHeader.packageOffset;
     size -= g.stubHeader.packageOffset;
     const PackageHeader& header = g.packageHeader;
+    // Sizes here are below 2 GiB: the package lies inside a mapped file.
     uint32_t treeSize = header.scriptOffset - header.treeOffset;
     if (!treeSize || treeSize > size) treeSize = 1;
     TextList* stack = TextListCreate(5);
@@ -229,7 +229,7 @@ bool ExtractFileTree(const uint8_t* view, uint32_t size, void* logFile) {
         uint32_t at = group.entriesStart;
         FileEntry entry;
         while (go && (step = ReadFileEntry(package, size, group, &at, &entry)) == kTreeItem && (go = KeepRunning())) {
-            InflateProgress progress = {uint32_t(uint64_t(entry.offset - header.treeOffset) * 100 / treeSize),
+            InflateProgress progress = {uint32_t(MulDiv(int(entry.offset - header.treeOffset), 100, int(treeSize))),
                                         treeSize, 0};
             SetProgress(progress.shown = progress.start);
             // A name must stay inside its folder, and so must the folders

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <zlib.h>
 #include "heap.h"
+#include "loader.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct InflateJob {
     void* context;
 };
 
-unsigned FeedInput(void* desc, z_const unsigned char** next) {
+TW_LOADER unsigned FeedInput(void* desc, z_const unsigned char** next) {
     InflateJob* job = static_cast<InflateJob*>(desc);
     // The step before this one has been consumed whole by now.
     if (job->progress && job->fed) job->progress(job->context, job->fed);
@@ -37,7 +38,7 @@ unsigned FeedInput(void* desc, z_const unsigned char** next) {
     return step;
 }
 
-int TakeOutput(void* desc, unsigned char* data, unsigned length) {
+TW_LOADER int TakeOutput(void* desc, unsigned char* data, unsigned length) {
     InflateJob* job = static_cast<InflateJob*>(desc);
     uint32_t room = job->dstSize - job->produced;
     uint32_t n = length < room ? length : room;
@@ -48,8 +49,8 @@ int TakeOutput(void* desc, unsigned char* data, unsigned length) {
 
 }  // namespace
 
-int32_t InflateToBuffer(const uint8_t* src, uint32_t srcLength, uint8_t* dst, uint32_t dstSize,
-                        InflateProgressFn progress, void* context) {
+TW_LOADER int32_t InflateToBuffer(const uint8_t* src, uint32_t srcLength, uint8_t* dst, uint32_t dstSize,
+                                  InflateProgressFn progress, void* context) {
     InflateJob job = {src, srcLength, 0, dst, dstSize, 0, progress, context};
     // The two-byte zlib header: deflate with a window of at most 32 KiB, a
     // valid check, and no preset dictionary (which these streams never use).
@@ -63,7 +64,9 @@ int32_t InflateToBuffer(const uint8_t* src, uint32_t srcLength, uint8_t* dst, ui
     uint8_t* window = static_cast<uint8_t*>(MemAllocate(kWindowSize));
     z_stream z;
     memset(&z, 0, sizeof z);
-    if (!window || inflateBackInit(&z, 15, window) != Z_OK) {
+    // The version text comes from zlib itself: the loader has no constants of
+    // its own (the ones of the program are still packed when this first runs).
+    if (!window || inflateBackInit_(&z, 15, window, zlibVersion(), int(sizeof z)) != Z_OK) {
         MemRelease(window);
         return -1;
     }

@@ -59,15 +59,10 @@ void SettleVariables() {
     }
 }
 
-HANDLE CreateWriteFile(const char* path, DWORD access, DWORD attributes) {
-    return CreateFileA(path, access, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                       FILE_FLAG_SEQUENTIAL_SCAN | attributes, nullptr);
-}
-
 // The uninstaller: this executable without its package, the package offset
 // of its header set to 0.
 void WriteUninstallerImage(const uint8_t* view, const char* path) {
-    HANDLE file = CreateWriteFile(path, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY);
+    HANDLE file = CreateWriteFile(path, FILE_ATTRIBUTE_TEMPORARY);
     if (file == INVALID_HANDLE_VALUE) return;
     uint8_t header[kDosHeaderSize];
     memcpy(header, view, kDosHeaderSize);
@@ -168,6 +163,16 @@ void ShowPath(const char* path) {
     MemRelease(shown);
 }
 
+HANDLE CreateWriteFile(const char* path, DWORD attributes) {
+    return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                       FILE_FLAG_SEQUENTIAL_SCAN | attributes, nullptr);
+}
+
+void MakeTempName(char* path) {
+    *path = 0;
+    GetTempFileNameA(g.tempFolder, "TWK", 0, path);
+}
+
 void WriteLogFile(void* logFile, const char* line) {
     DWORD written;
     WriteFile(static_cast<HANDLE>(logFile), line, DWORD(TextLength(line)), &written, nullptr);
@@ -195,12 +200,11 @@ DWORD WINAPI InstallThread(void* page) {
     char* logName = ConcatTexts(base, ".log");
     char* logPath = JoinPath(installPath, logName);
     char tempLog[MAX_PATH + 16], image[MAX_PATH + 16];
-    tempLog[0] = image[0] = 0;
-    GetTempFileNameA(g.tempFolder, "TWK", 0, tempLog);
-    GetTempFileNameA(g.tempFolder, "TWK", 0, image);
+    MakeTempName(tempLog);
+    MakeTempName(image);
     MemRelease(g.tempLogPath);
     g.tempLogPath = CopyText(tempLog);
-    HANDLE log = CreateWriteFile(tempLog, GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY);
+    HANDLE log = CreateWriteFile(tempLog, FILE_ATTRIBUTE_TEMPORARY);
     WriteLogHeader(log);
 
     bool completed = false;
@@ -227,7 +231,7 @@ DWORD WINAPI InstallThread(void* page) {
         SetFileAttributesA(logPath, FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(logPath);
         DeleteFileA(tempLog);
-        HANDLE file = CreateWriteFile(logPath, GENERIC_WRITE, 0);
+        HANDLE file = CreateWriteFile(logPath, 0);
         for (int i = 0; i < TextListCount(g.logLines); ++i) WriteLogFile(file, TextListGetAt(g.logLines, i));
         CloseHandle(file);
         SetFileAttributesA(logPath, FILE_ATTRIBUTE_NORMAL);

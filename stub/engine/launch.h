@@ -6,18 +6,25 @@ struct TextList;
 
 // Opens file through the shell when verb is "open" (any case); otherwise
 // starts the program verb with file as its arguments, in workingFolder ("" =
-// none), waiting for it to end when wait is set. showMode 1 starts it
-// minimised without activation, 2 maximised, anything else normally.
-// With runOnce and a list, the record *index of list is removed afterwards
-// (see DropRunOnceRecord). The texts may point into g.splitFields: copy them
-// before splitting anything else.
+// none; one trailing separator is dropped), waiting for it to end when wait
+// is set while the calling thread's windows keep painting. showMode 1 starts
+// it minimised without activation, 2 maximised, anything else normally.
+// Nothing is reported. With runOnce and a list, the record *index of list is
+// removed afterwards (see DropRunOnceRecord), except when the program did not
+// start. The texts may point into g.splitFields: copy them before splitting
+// anything else.
 void LaunchProgram(const char* verb, const char* file, const char* workingFolder, int32_t wait,
                    int32_t runOnce, int32_t showMode, int* index, TextList* list);
 
-// Calls functionName of dllPath with the text arguments given (none for the
-// four registration entry points). errorValue "" means the result is not
-// compared; otherwise it is a number and the result false when the function
-// returned it. Run-once handling as for LaunchProgram.
+// Calls functionName of dllPath with the text arguments given: none when the
+// first is empty, else the first, or both when the second is not empty; the
+// four registration entry points get none and run with OLE initialised. The
+// call works whether or not the function removes its own arguments. A DLL
+// given by a bare name is looked for in the system folder only. A DLL or
+// function that is missing counts as done (true) and keeps its record.
+// errorValue "" means the result is not compared; otherwise it is a number,
+// a box says "error" and the result is false when the function returned it,
+// or a box says "succ". Run-once handling as for LaunchProgram.
 bool CallDllFunction(const char* dllPath, const char* functionName, const char* firstArgument,
                      const char* secondArgument, int32_t runOnce, const char* errorValue,
                      int* index, TextList* list);

@@ -18,8 +18,20 @@ static bool Readable(char kind, const char* text) {
     return (kind != 'd' && kind != 'f') || commas == 5;
 }
 
+// Equal without regard to case. Every new line is held against every line
+// before it, and lines of one installation mostly differ near their end.
+static bool SameLine(const char* a, const char* b) {
+    size_t n = strlen(a);
+    if (n != strlen(b)) return false;
+    while (n--)
+        if (a[n] != b[n] && UpperChar(a[n]) != UpperChar(b[n])) return false;
+    return true;
+}
+
 static void AddLine(void* logFile, char* line, bool writeNow) {
-    if (TextListFind(g.logLines, line, 0, 0) < 0) {
+    bool found = false;
+    for (int i = 0; !found && i < TextListCount(g.logLines); ++i) found = SameLine(TextListGetAt(g.logLines, i), line);
+    if (!found) {
         TextListAppend(g.logLines, line);
         if (writeNow) WriteLogFile(logFile, line);
     }
@@ -45,25 +57,27 @@ static char* PutHex(char* p, uint32_t value) {
     return p;
 }
 
+// The settings line: layout, accent, header, page and button area colours,
+// title face and colour, body face and colour.
+static uint32_t InstallerState::*const kSettingColors[] = {
+    &InstallerState::accentColor, &InstallerState::headerColor, &InstallerState::pageColor,
+    &InstallerState::buttonAreaColor, &InstallerState::titleTextColor, &InstallerState::bodyTextColor};
+
 void WriteLogHeader(void* logFile) {
-    // layout,accent,header,page,button area,title face,title colour,body face,body colour
     char settings[160];
     char* p = settings;
     *p++ = g.layoutOffset ? '1' : '0';
-    const uint32_t colors[] = {g.accentColor, g.headerColor, g.pageColor, g.buttonAreaColor,
-                               g.titleTextColor, g.bodyTextColor};
-    const char* faces[] = {g.titleFontFace, g.bodyFontFace};
     for (int i = 0; i < 6; ++i) {
         if (i >= 4) {
+            const char* face = i == 4 ? g.titleFontFace : g.bodyFontFace;
             *p++ = ',';
-            size_t n = strlen(faces[i - 4]);
-            memcpy(p, faces[i - 4], n);
-            p += n;
+            while (*face) *p++ = *face++;
         }
         *p++ = ',';
-        p = PutHex(p, colors[i]);
+        p = PutHex(p, g.*kSettingColors[i]);
     }
     *p = 0;
+    // Straight in, without the duplicate test: the product's two names may be equal.
     const char* lines[] = {kLogTitle, g.productDisplayName, g.productKeyName, settings};
     for (const char* line : lines) {
         char* text = ConcatTexts(line, "\n");

@@ -9,12 +9,10 @@
 namespace {
 
 bool ReplaceAtRestartByMove(const char* source, const char* target) {
+    // Looked up: the Windows 95 family has no such function.
     typedef BOOL(WINAPI * MoveFn)(LPCSTR, LPCSTR, DWORD);
-    HMODULE kernel = LoadLibraryA("kernel32.dll");
-    MoveFn move = kernel ? reinterpret_cast<MoveFn>(GetProcAddress(kernel, "MoveFileExA")) : nullptr;
-    bool moved = move && move(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
-    if (kernel) FreeLibrary(kernel);
-    return moved;
+    MoveFn move = reinterpret_cast<MoveFn>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "MoveFileExA"));
+    return move && move(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 uint32_t ReplaceAtRestartByRunOnce(const char* source, const char* target) {

@@ -24,10 +24,11 @@ void LogItem(void* logFile, char kind, const char* text, bool writeNow) {
 }
 
 // Creates the key path one key at a time under the root of rootNumber, each
-// new key logged as an "e" line written now; the whole path is logged in any
-// case once it is open. Returns the result of the last creation; on success
-// *key is open for reading and setting values.
-static LONG CreateKeyPath(uint32_t rootNumber, const char* keyPath, HKEY* key, void* logFile) {
+// new key logged as an "e" line written now, and the whole path logged in
+// any case; *valueExisted tells whether the key holds valueName already.
+// Returns the result of the last creation.
+static LONG CreateKeyPath(uint32_t rootNumber, const char* keyPath, const char* valueName, bool* valueExisted,
+                          void* logFile) {
     char* line = static_cast<char*>(MemAllocate(TextLength(keyPath) + 16));
     if (!line) return ERROR_NOT_ENOUGH_MEMORY;
     char* path = line + wsprintfA(line, "%u,", rootNumber);
@@ -37,17 +38,16 @@ static LONG CreateKeyPath(uint32_t rootNumber, const char* keyPath, HKEY* key, v
         char c = *p;
         if (c && c != '\\') continue;
         *p = 0;
-        HKEY opened;
+        HKEY key;
         DWORD disposition = 0;
-        error = RegCreateKeyExA(HKEY(uintptr_t(rootNumber) + 0x80000000u), path, 0, const_cast<char*>(""),
-                                0, c ? KEY_QUERY_VALUE : KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &opened,
-                                &disposition);
+        error = RegCreateKeyExA(HKEY(uintptr_t(rootNumber) + 0x80000000u), path, 0, const_cast<char*>(""), 0,
+                                KEY_QUERY_VALUE, nullptr, &key, &disposition);
         if (!error) {
+            *valueExisted = !RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr);
+            RegCloseKey(key);
             bool created = disposition == REG_CREATED_NEW_KEY;
             // The root itself (an empty path) is never logged.
             if (*path && (created || !c)) LogItem(logFile, kLogKey, line, created);
-            if (c) RegCloseKey(opened);
-            else *key = opened;
         }
         if (!c) break;
         *p = c;
@@ -65,17 +65,16 @@ bool WriteRegistryRecord(const char* record, void* owner, void* logFile) {
     bool goOn = true;
     if (type) {
         uint32_t rootNumber = uint32_t(ParseNumber(f[0]));
+        RegistryKey root = rootNumber + kRootClasses;
         char* keyPath = CleanKeyPath(const_cast<char*>(f[1]));
         const char* valueName = f[2];
-        char* where = ConcatTexts(RootKeyName(rootNumber + 0x80000000u), "\\", keyPath);
-        HKEY key;
+        char* where = ConcatTexts(RootKeyName(root), "\\", keyPath);
         uint32_t message = 24;
-        LONG error = CreateKeyPath(rootNumber, keyPath, &key, logFile);
+        bool existed;
+        LONG error = CreateKeyPath(rootNumber, keyPath, valueName, &existed, logFile);
         if (!error) {
             message = 25;
-            bool existed = !RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr);
-            error = RegSetValueExA(key, valueName, 0, type, reinterpret_cast<BYTE*>(data), size);
-            RegCloseKey(key);
+            error = LONG(WriteRegistryValue(root, keyPath, valueName, type, data, size));
             if (!error) {
                 char* line = ConcatTexts(f[0], ",", keyPath, ",", valueName);
                 LogItem(logFile, kLogValue, line, !existed);

@@ -2,18 +2,16 @@
 #include <string.h>
 #include "text.h"
 
-static bool Passes(uint32_t mode, uint64_t package, uint64_t existing) {
-    return mode == 1 ? package > existing : mode == 2 ? package >= existing : package < existing;
-}
+// Mode 1 wants a newer file, 2 a newer or the same, 3 an older one.
+static bool Passes(uint32_t mode, int order) { return mode == 1 ? order > 0 : mode == 2 ? order >= 0 : order < 0; }
 
-bool ShouldReplace(uint32_t mode, uint32_t compare, uint64_t packageTime, uint64_t packageVersion,
-                   uint64_t existingTime, uint64_t existingVersion, bool hasVersion) {
+bool ShouldReplace(uint32_t mode, uint32_t compare, int timeOrder, int versionOrder, bool hasVersion) {
     if (mode == 4) return false;
     if (mode - 1 > 2 || compare > 2) return true;
-    bool time = Passes(mode, packageTime, existingTime);
+    bool time = Passes(mode, timeOrder);
     if (!compare) return time;
     if (!hasVersion) return compare == 2 ? time : true;
-    return Passes(mode, packageVersion, existingVersion) && (compare == 1 || time);
+    return Passes(mode, versionOrder) && (compare == 1 || time);
 }
 
 bool IsShortName(const char* name) {

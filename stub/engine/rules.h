@@ -7,10 +7,11 @@
 // newer, 2 if newer or the same, 3 if older, 4 never (anything above 4:
 // always). compare: 0 the last-write times, 1 the file versions (an existing
 // file without a version is replaced), 2 both (without an existing version,
-// the times alone); any other value replaces. Times are FILETIME values,
-// versions (most significant word << 32 | least significant word).
-bool ShouldReplace(uint32_t mode, uint32_t compare, uint64_t packageTime, uint64_t packageVersion,
-                   uint64_t existingTime, uint64_t existingVersion, bool hasVersion);
+// the times alone); any other value replaces. timeOrder and versionOrder
+// compare the package's file with the existing one: -1 older, 0 the same,
+// 1 newer (last-write times as 64-bit FILETIME values; versions as the pair
+// most significant word, least significant word, unsigned).
+bool ShouldReplace(uint32_t mode, uint32_t compare, int timeOrder, int versionOrder, bool hasVersion);
 
 // An 8.3 name: at most 8 characters before the first dot and at most 3 after
 // it (at most 8 without a dot).

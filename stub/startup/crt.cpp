@@ -3,16 +3,17 @@
 #include <stddef.h>
 #include <stdint.h>
 #include "heap.h"
+#include "loader.h"
 
 extern "C" {
 
-void* memcpy(void* dst, const void* src, size_t n) {
+TW_LOADER void* memcpy(void* dst, const void* src, size_t n) {
     void* d = dst;
     asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
     return dst;
 }
 
-void* memmove(void* dst, const void* src, size_t n) {
+TW_LOADER void* memmove(void* dst, const void* src, size_t n) {
     if (dst <= src || static_cast<const char*>(src) + n <= static_cast<char*>(dst))
         return memcpy(dst, src, n);
     // Overlapping with the destination above the source: copy backwards.
@@ -22,7 +23,7 @@ void* memmove(void* dst, const void* src, size_t n) {
     return dst;
 }
 
-void* memset(void* dst, int c, size_t n) {
+TW_LOADER void* memset(void* dst, int c, size_t n) {
     void* d = dst;
     asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
     return dst;
@@ -42,9 +43,9 @@ size_t strlen(const char* s) {
     return size_t(p - s);
 }
 
-void* malloc(size_t n) { return MemAllocate(n); }
-void* calloc(size_t n, size_t size) { return MemAllocate(n * size); }
-void free(void* p) { MemRelease(p); }
+TW_LOADER void* malloc(size_t n) { return MemAllocate(n); }
+TW_LOADER void* calloc(size_t n, size_t size) { return MemAllocate(n * size); }
+TW_LOADER void free(void* p) { MemRelease(p); }
 
 // zlib's inflate refers to crc32 for gzip streams, which the stub never reads;
 // this bitwise version keeps zlib's large tables out of the executable.
@@ -60,7 +61,7 @@ unsigned long crc32(unsigned long crc, const unsigned char* buf, unsigned len) {
 
 // zlib's Adler-32 is unrolled for speed and costs about 1.9 KB; this one sums
 // the same way, reducing only every 5552 bytes, the most that cannot overflow.
-unsigned long adler32(unsigned long adler, const unsigned char* buf, unsigned len) {
+TW_LOADER unsigned long adler32(unsigned long adler, const unsigned char* buf, unsigned len) {
     if (!buf) return 1;
     uint32_t a = adler & 0xFFFF, b = (adler >> 16) & 0xFFFF;
     while (len) {

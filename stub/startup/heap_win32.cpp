@@ -1,10 +1,11 @@
 // The stub's private heap (serialised, growable, zero-filled blocks).
 #include "heap.h"
+#include "loader.h"
 #include <windows.h>
 
 static HANDLE privateHeap;
 
-bool HeapStart() {
+TW_LOADER bool HeapStart() {
     if (!privateHeap) privateHeap = HeapCreate(0, 0, 0);
     return privateHeap != nullptr;
 }
@@ -14,11 +15,11 @@ void HeapStop() {
     privateHeap = nullptr;
 }
 
-void* MemAllocate(size_t size) {
+TW_LOADER void* MemAllocate(size_t size) {
     return HeapAlloc(privateHeap, HEAP_ZERO_MEMORY, size);
 }
 
-void MemRelease(void* block) {
+TW_LOADER void MemRelease(void* block) {
     if (block && HeapValidate(privateHeap, 0, block)) HeapFree(privateHeap, 0, block);
 }
 

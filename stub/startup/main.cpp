@@ -1,4 +1,5 @@
-// Entry point, start-up steps, role choice and clean-up of the setup program.
+// Program start (after the loader), start-up steps, role choice and clean-up
+// of the setup program.
 #include <windows.h>
 #include <commctrl.h>
 #include "cmdline.h"
@@ -6,6 +7,7 @@
 #include "install.h"
 #include "integrity.h"
 #include "libraries.h"
+#include "loader.h"
 #include "messages.h"
 #include "paths.h"
 #include "privileges.h"
@@ -228,7 +230,8 @@ static uint32_t Run() {
     return kExitCompleted;
 }
 
-extern "C" void __stdcall Entry() {
+// Runs once the loader (unpack.cpp) has put the code in place.
+void StartProgram() {
     HardenLibrarySearch();
     InitInstallerState();
     uint32_t code = Run();

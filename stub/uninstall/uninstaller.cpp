@@ -29,8 +29,8 @@ const char kSharedFileQuestion[] =
 // deletion at the next restart.
 void DeleteFileNow(const char* path) {
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-    for (DWORD start = GetTickCount(); GetTickCount() - start <= 2000 && PathExists(path); Sleep(20))
-        DeleteFileA(path);
+    for (DWORD start = GetTickCount(); PathExists(path) && !DeleteFileA(path) && GetTickCount() - start <= 2000;)
+        Sleep(20);
     if (PathExists(path)) TextListAppend(g.rebootDeletions, path);
 }
 
@@ -38,8 +38,9 @@ void ReplayLine(HWND dialog, const char* line) {
     // A path is everything after its kind and comma, commas included.
     const char* path = line[0] && line[1] ? line + 2 : "";
     SplitFields(path, false);
-    const char* key = SplitField(1);
-    RegistryKey root = RegistryKey(uint32_t(ParseNumber(SplitField(0))) | 0x80000000u);
+    const char* f[6];
+    for (int i = 0; i < 6; ++i) f[i] = SplitField(i);
+    RegistryKey root = RegistryKey(uint32_t(ParseNumber(f[0])) | 0x80000000u);
     uint32_t error = 0;
     switch (line[0]) {
     case kLogFolder:
@@ -53,16 +54,16 @@ void ReplayLine(HWND dialog, const char* line) {
         if (TextListFind(g.pendingTargets, path, 0, 0) < 0) DeleteFileNow(path);
         break;
     case kLogValue:
-        error = DeleteRegistryValue(root, key, SplitField(2), false);
+        error = DeleteRegistryValue(root, f[1], f[2], false);
         break;
     case kLogKey:
-        error = DeleteRegistryKey(root, key, ParseNumber(SplitField(2)) != 0);
+        error = DeleteRegistryKey(root, f[1], ParseNumber(f[2]) != 0);
         break;
     case kLogLaunch:
-        LaunchProgram(SplitField(0), key, SplitField(2), SplitFieldNumber(3, 1), 0, 0, nullptr, nullptr);
+        LaunchProgram(f[0], f[1], f[2], *f[3] ? ParseNumber(f[3]) : 1, 0, 0, nullptr, nullptr);
         break;
     case kLogDllCall:
-        CallDllFunction(SplitField(0), key, SplitField(2), SplitField(3), 0, SplitField(5), nullptr, nullptr);
+        CallDllFunction(f[0], f[1], f[2], f[3], 0, f[5], nullptr, nullptr);
         break;
     case kLogSharedFile:
         if (UpdateSharedDllCount(path, -1)) break;
@@ -77,14 +78,14 @@ void ReplayLine(HWND dialog, const char* line) {
         break;
     }
     if (error && error != ERROR_FILE_NOT_FOUND) {
-        char* name = ConcatTexts(RootKeyName(root), "\\", key);
+        char* key = ConcatTexts(RootKeyName(root), "\\", f[1]);
         const char* reason = SystemErrorText(error);
         bool value = line[0] == kLogValue;
         ShowMessage(dialog, value ? "Deleting Registry Value" : "Deleting Registry Key",
                     value ? "Error deleting registry value '%s' in the key '%s'.\n%s"
                           : "Error deleting registry key '%s'.\n%s",
-                    value ? SplitField(2) : name, value ? name : reason, reason, MB_ICONERROR);
-        MemRelease(name);
+                    value ? f[2] : key, value ? key : reason, reason, MB_ICONERROR);
+        MemRelease(key);
     }
 }
 

@@ -6,13 +6,10 @@
 
 namespace {
 
-// The package's file against the existing one: older, the same, newer.
-const uint64_t kOlder = 100, kSame = 200, kNewer = 300;
-const uint64_t kExisting = 200;
-
-// Expected answers of one mode and compare mode, for the package's time
-// older, same, newer (groups of four) and its version older, same, newer,
-// or the existing file without a version (the four within a group).
+// Expected answers of one mode and compare mode, for the package's file
+// older, the same age and newer than the existing one (groups of four), and
+// of an older, the same and a newer version, or against an existing file
+// without a version (the four within a group).
 struct Case {
     uint32_t mode, compare;
     const char* replace;
@@ -30,33 +27,24 @@ const Case kCases[] = {
 };
 
 TEST(OverwriteRules, EveryModeAndCompareMode) {
-    const uint64_t times[] = {kOlder, kSame, kNewer};
-    const uint64_t versions[] = {kOlder, kSame, kNewer, kNewer};
     for (const Case& c : kCases) {
         std::string got;
-        for (int t = 0; t < 3; ++t) {
-            if (t) got += ' ';
-            for (int v = 0; v < 4; ++v) {
-                bool hasVersion = v < 3;
-                got += ShouldReplace(c.mode, c.compare, times[t], versions[v], kExisting,
-                                     hasVersion ? kExisting : 0, hasVersion) ? 'Y' : 'N';
-            }
+        for (int time = -1; time <= 1; ++time) {
+            if (time > -1) got += ' ';
+            // The version is ignored when the existing file has none (v == 2).
+            for (int v = -1; v <= 2; ++v)
+                got += ShouldReplace(c.mode, c.compare, time, v == 2 ? 1 : v, v < 2) ? 'Y' : 'N';
         }
         EXPECT_EQ(got, c.replace) << "mode " << c.mode << ", compare " << c.compare;
     }
 }
 
-TEST(OverwriteRules, VersionsAndTimesCompareAsUnsigned64BitValues) {
-    auto version = [](uint32_t ms, uint32_t ls) { return uint64_t(ms) << 32 | ls; };
-    // 2.0.0.0 is newer than 1.9.65535.65535; the most significant word decides.
-    EXPECT_TRUE(ShouldReplace(1, 1, 0, version(0x20000, 0), 0, version(0x10009, 0xFFFFFFFF), true));
-    EXPECT_FALSE(ShouldReplace(1, 1, 0, version(0x10009, 0xFFFFFFFF), 0, version(0x20000, 0), true));
-    // Words above 0x7FFFFFFF are larger, not negative.
-    EXPECT_TRUE(ShouldReplace(1, 1, 0, version(0x80000000, 0), 0, version(1, 0), true));
-    EXPECT_TRUE(ShouldReplace(1, 0, uint64_t(1) << 32, 0, 0xFFFFFFFF, 0, false));
-    EXPECT_TRUE(ShouldReplace(3, 0, 0xFFFFFFFF, 0, uint64_t(0x80000000) << 32, 0, false));
-    // A package file without a version (0.0.0.0) is older than any version.
-    EXPECT_FALSE(ShouldReplace(2, 1, kNewer, 0, kExisting, version(1, 0), true));
+TEST(OverwriteRules, WithoutAnExistingVersionTheVersionOrderIsNotRead) {
+    for (int order : {-1, 0, 1}) {
+        EXPECT_TRUE(ShouldReplace(1, 1, -1, order, false));
+        EXPECT_FALSE(ShouldReplace(1, 2, -1, order, false));
+        EXPECT_TRUE(ShouldReplace(3, 2, -1, order, false));
+    }
 }
 
 TEST(ShortNames, EightDotThree) {

@@ -37,7 +37,7 @@ int checksPassed, checksFailed;
         std::string x_ = (a), y_ = (b);                                                   \
         if (x_ == y_) ++checksPassed;                                                     \
         else { ++checksFailed; printf("FAILED %s:%d: %s == \"%s\" (got \"%s\")\n",         \
-                                      __FILE__, __LINE__, #a, y_, x_.c_str()); } \
+                                      __FILE__, __LINE__, #a, y_.c_str(), x_.c_str()); } \
     } while (0)
 
 // ------------------------------------------------------------ stand-ins
@@ -120,7 +120,8 @@ static std::string Sz(const std::string& text) { return text + std::string(1, '\
 struct LinkInfo {
     bool loaded = false;
     std::string target, arguments, folder, icon;
-    int iconIndex = -1, show = -1;
+    // From the file's header: the icon index, show command and hot key.
+    int32_t iconIndex = -1, show = -1;
     WORD hotKey = 0;
 };
 
@@ -146,14 +147,19 @@ static LinkInfo ReadLink(const std::string& path) {
             link->GetWorkingDirectory(text, sizeof text);
             info.folder = text;
             text[0] = 0;
-            link->GetIconLocation(text, sizeof text, &info.iconIndex);
+            int index;
+            link->GetIconLocation(text, sizeof text, &index);
             info.icon = text;
-            link->GetShowCmd(&info.show);
-            link->GetHotkey(&info.hotKey);
         }
         file->Release();
     }
     link->Release();
+    std::string header = ReadFile(path);
+    if (header.size() >= 0x42) {
+        memcpy(&info.iconIndex, &header[0x38], 4);
+        memcpy(&info.show, &header[0x3C], 4);
+        memcpy(&info.hotKey, &header[0x40], 2);
+    }
     return info;
 }
 
@@ -280,6 +286,13 @@ static void RegistryCases() {
     CHECK(WriteRegistryRecord("1,Software\\TwActs,List,7,three", nullptr, nullptr));
     CHECK_SAME(TakeLog(), "e,1,Software\\TwActs\nc,1,Software\\TwActs,List\n");
     CHECK(RegValue(HKEY_CURRENT_USER, kTestKey, "List") == "three\0\0"s);
+    // So does one that was there with no data at all.
+    HKEY key;
+    RegOpenKeyExA(HKEY_CURRENT_USER, kTestKey, 0, KEY_SET_VALUE, &key);
+    RegSetValueExA(key, "Empty", 0, REG_BINARY, nullptr, 0);
+    RegCloseKey(key);
+    CHECK(WriteRegistryRecord("1,Software\\TwActs,Empty,3,01", nullptr, nullptr));
+    CHECK_SAME(TakeLog(), "e,1,Software\\TwActs\nc,1,Software\\TwActs,Empty\n");
 
     // A type that is not written: nothing happens.
     CHECK(WriteRegistryRecord("1,Software\\TwActs\\Five,Odd,5,x", nullptr, nullptr));
@@ -516,6 +529,14 @@ static DWORD WINAPI DllCases(void*) {
 
 // ------------------------------------------------------------ launches
 
+// The value of "name=" in what the marker wrote.
+static std::string Field(const std::string& text, const std::string& name) {
+    size_t at = text.find(name + "=");
+    if (at == std::string::npos) return "<none>";
+    at += name.size() + 1;
+    return text.substr(at, text.find('\n', at) - at);
+}
+
 static std::string WaitForFile(const std::string& path, int ms) {
     for (int waited = 0; !Exists(path) && waited < ms; waited += 50) Sleep(50);
     return ReadFile(path);
@@ -533,8 +554,7 @@ static void LaunchCases() {
     LaunchProgram(marker.c_str(), ("\"" + first + "\" 700").c_str(), (work + "\\").c_str(), 1, 0, 1, nullptr,
                   nullptr);
     CHECK_SAME(ReadFile(first),
-                  ("folder=" + work + "\nshow=7\nflags=0x41\ncommand=\"" + marker + "\" \"" + first + "\" 700\n")
-                      .c_str());
+                  ("folder=" + work + "\nshow=7\nflags=0x41\ncommand=\"" + marker + "\" \"" + first + "\" 700\n"));
 
     // Not waiting: back at once, the program ends later. Show mode 2; no
     // folder: the program starts in this one's.
@@ -548,7 +568,7 @@ static void LaunchCases() {
                    second + "\" 1500\n"));
     const std::string third = base + "\\third.txt";
     LaunchProgram(marker.c_str(), ("\"" + third + "\"").c_str(), "", 1, 0, 0, nullptr, nullptr);
-    CHECK(ReadFile(third).find("show=5\n") != std::string::npos);
+    CHECK_SAME(Field(ReadFile(third), "show"), "5");
 
     // Run-once records leave their list once run; a program that does not
     // start keeps its record.
@@ -566,7 +586,7 @@ static void LaunchCases() {
     LaunchProgram("Open", marker.c_str(), (work + "\\").c_str(), 1, 1, 0, &index, list);
     CHECK(index == -1 && TextListCount(list) == 0);
     std::string opened = WaitForFile(base + "\\opened.txt", 15000);
-    CHECK(opened.find("folder=" + work + "\n") == 0);
+    CHECK_SAME(Field(opened, "folder"), work);
     LaunchProgram("open", (base + "\\missing.txt").c_str(), "", 1, 0, 0, nullptr, nullptr);
     TextListDestroy(list);
 }

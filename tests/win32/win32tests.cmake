@@ -78,7 +78,9 @@ add_executable(stub-actions-checks
 target_include_directories(stub-actions-checks PRIVATE stub/startup stub/system stub/engine
   stub/wizard tests/win32)
 target_compile_definitions(stub-actions-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0600 NOMINMAX)
-target_compile_options(stub-actions-checks PRIVATE -Wno-cast-function-type)
+# The stub's own code generation: no frame pointer, so that a call that left
+# the stack pointer moved would not go unnoticed.
+target_compile_options(stub-actions-checks PRIVATE -Wno-cast-function-type -Os -fomit-frame-pointer)
 target_link_options(stub-actions-checks PRIVATE -static -static-libgcc -static-libstdc++)
 target_link_libraries(stub-actions-checks PRIVATE advapi32 gdi32 shell32 ole32 comctl32 uuid)
 set_target_properties(stub-actions-checks PROPERTIES SUFFIX ".exe")
