@@ -31,6 +31,7 @@ BASE_DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 # Under Wine a crashed process ends with its exception code.
 CRASH_CODES = range(0xC0000000, 0x100000000)
+DLL_NOT_FOUND = 0xC0000135
 
 
 class HarnessError(Exception):
@@ -71,8 +72,15 @@ class Transcript:
     @property
     def crashed(self):
         """A process of the tree ended by an exception, or Wine's debugger ran."""
-        if any(e["code"] in CRASH_CODES for e in self.of("process-exit")):
-            return True
+        images = {e["pid"]: e["image"] for e in self.processes}
+        for e in self.of("process-exit"):
+            # Saving a shortcut makes Wine start its desktop-integration helper,
+            # which the test prefixes disable: it ends with "DLL not found".
+            helper = Path(images.get(e["pid"], "").replace("\\", "/")).name.lower()
+            if e["code"] == DLL_NOT_FOUND and helper in ("", "winemenubuilder.exe"):
+                continue
+            if e["code"] in CRASH_CODES:
+                return True
         return any(Path(e["image"].replace("\\", "/")).name.lower() == "winedbg.exe"
                    for e in self.processes)
 
