@@ -7,7 +7,7 @@ WIN32_DIR := build/win32
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build host win32 test unit-test e2e-test example fuzz clean
+.PHONY: all deps build host win32 test unit-test e2e-test example fuzz bench clean
 
 all: build
 
@@ -42,6 +42,9 @@ fuzz: deps
 	  -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@tools/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+bench: build
+	@/usr/bin/python3 bench/run
 
 clean:
 	rm -rf build
