@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "build_error.h"
-#include "inspect.h"
+#include "setup_report.h"
 #include "setup_writer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "builder_test_support.h"
-#include "inspect.h"
+#include "setup_report.h"
 #include "project.h"
 #include "record_writer.h"
 #include "script.h"

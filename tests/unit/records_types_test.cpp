@@ -97,7 +97,7 @@ TEST_F(Records, LocalizedTextGoesToItsGroupAndSlot) {
         EXPECT_EQ(TextListCount(c.table), c.index + 1) << c.text;
         EXPECT_EQ(Str(TextListGetAt(c.table, c.index)), c.stored) << c.text;
     }
-    // The spec'd example: general message 9 of language 9.
+    // The documented example: general message 9 of language 9.
     Handle(5, Rec().Raw(std::string("\x09\x00\x60\x09", 4)).Text("Completed with errors"));
     EXPECT_EQ(Str(TextListGetAt(g.generalMessages[9], 9)), "Completed with errors");
     // Same slot again: the last text wins.
@@ -122,7 +122,7 @@ TEST_F(Records, LanguagesChooseTheUsersOnlyWhenOfferedAndAllowed) {
         std::vector<uint16_t> offered;
         uint16_t current;
     } cases[] = {
-        {1, 0x0407, {9, 7}, 7},       // the spec'd example, German user
+        {1, 0x0407, {9, 7}, 7},       // the documented example, German user
         {1, 0x0409, {9, 7}, 9},
         {1, 0x040C, {9, 7}, 9},       // French user, not offered
         {0, 0x0407, {9, 7}, 9},       // no choice: always the first

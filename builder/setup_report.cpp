@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "setup_report.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,7 +9,7 @@
 
 #include "builder_test_support.h"
 #include "cli.h"
-#include "inspect.h"
+#include "setup_report.h"
 #include "project.h"
 #include "record_writer.h"
 #include "setup_writer.h"
