@@ -19,17 +19,6 @@ FOLDER = "C:\\tw\\acts"
 CAPTION = "Acme Setup"
 
 
-# Wine starts winemenubuilder for every shortcut saved; the tests disable it,
-# so each of those starts ends with "DLL not found".
-NOT_STARTED = 0xC0000135
-
-
-def crashed(t):
-    """A crash of any process but winemenubuilder's refused starts."""
-    return any(e["code"] >= 0xC0000000 and e["code"] != NOT_STARTED for e in t.of("process-exit")) or any(
-        e["image"].lower().endswith("winedbg.exe") for e in t.processes)
-
-
 def yes_no(text):
     return (CAPTION, text, "error", ["YES", "NO"])
 
@@ -48,7 +37,7 @@ def test_actions_on_a_real_system(fresh_prefix):
     ]
     t = prefix.run_exe(ACTIONS_CHECKS, report, folder=FOLDER, script=script, timeout=120)
     results = prefix.unix_path(report).read_text(errors="replace") if prefix.unix_path(report).exists() else ""
-    assert not t.timed_out and not crashed(t), t.summary() + "\n" + results
+    assert not t.timed_out and not t.crashed, t.summary() + "\n" + results
     assert t.exit_code == 0 and " 0 failed" in results, t.summary() + "\n" + results
 
     boxes = [(b["caption"], b["text"], b["icon"], b["buttons"]) for b in t.boxes]
@@ -125,7 +114,7 @@ def test_the_full_example_installs_every_action(fresh_prefix, tmp_path):
     prefix.put(MARKER, TOOLS)
     prefix.put(CALLS_DLL, TOOLS)
     t = prefix.run_exe(setup, "S", folder="C:\\tw\\setups\\full", timeout=90)
-    assert not t.timed_out and not crashed(t), t.summary()
+    assert not t.timed_out and not t.crashed, t.summary()
     assert t.exit_code == 0 and t.boxes == [], t.summary()
     folder = FOLDER_64
 

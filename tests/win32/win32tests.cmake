@@ -1,35 +1,29 @@
-# Checks of the stub's Windows-side code, run under Wine by the end-to-end suite.
-add_executable(stub-system-checks
-  tests/win32/system_test.cpp tests/win32/version.rc
+# The stub's Windows-side start-up and system code, linked into the check
+# programs below with the normal C runtime.
+set(STUB_SYSTEM_CHECK_SOURCES
   stub/startup/access.cpp stub/startup/heap_win32.cpp stub/startup/text_win32.cpp
   stub/startup/messages.cpp stub/startup/state.cpp stub/startup/text.cpp
   stub/startup/textlist.cpp stub/startup/paths.cpp stub/startup/format.cpp
   stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp
   stub/system/detection.cpp stub/system/folders.cpp stub/system/foldertable.cpp
   stub/system/registry.cpp stub/system/rootkeys.cpp stub/system/privileges.cpp)
-target_include_directories(stub-system-checks PRIVATE stub/startup stub/system stub/engine tests/win32)
-target_compile_definitions(stub-system-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
-target_compile_options(stub-system-checks PRIVATE -Wno-cast-function-type)
-target_link_options(stub-system-checks PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(stub-system-checks PRIVATE advapi32 shell32 comctl32 ole32)
-set_target_properties(stub-system-checks PROPERTIES SUFFIX ".exe")
+
+function(add_system_check_program name)
+  add_executable(${name} ${ARGN} tests/win32/version.rc ${STUB_SYSTEM_CHECK_SOURCES})
+  target_include_directories(${name} PRIVATE stub/startup stub/system stub/engine tests/win32)
+  target_compile_definitions(${name} PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
+  target_compile_options(${name} PRIVATE -Wno-cast-function-type)
+  target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
+  target_link_libraries(${name} PRIVATE advapi32 shell32 comctl32 ole32)
+  set_target_properties(${name} PROPERTIES SUFFIX ".exe")
+endfunction()
+
+# Checks of the stub's Windows-side code, run under Wine by the end-to-end suite.
+add_system_check_program(stub-system-checks tests/win32/system_test.cpp)
 
 # Checks of the system services (registry, file probes, folder macros, probes,
 # privileges and restart), with a stand-in Access program for the Access probe.
-add_executable(stub-services-checks
-  tests/win32/services_test.cpp tests/win32/version.rc
-  stub/startup/access.cpp stub/startup/heap_win32.cpp stub/startup/text_win32.cpp
-  stub/startup/messages.cpp stub/startup/state.cpp stub/startup/text.cpp
-  stub/startup/textlist.cpp stub/startup/paths.cpp stub/startup/format.cpp
-  stub/system/files.cpp stub/system/libraries.cpp stub/system/probes.cpp
-  stub/system/detection.cpp stub/system/folders.cpp stub/system/foldertable.cpp
-  stub/system/registry.cpp stub/system/rootkeys.cpp stub/system/privileges.cpp)
-target_include_directories(stub-services-checks PRIVATE stub/startup stub/system stub/engine tests/win32)
-target_compile_definitions(stub-services-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
-target_compile_options(stub-services-checks PRIVATE -Wno-cast-function-type)
-target_link_options(stub-services-checks PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(stub-services-checks PRIVATE advapi32 shell32 comctl32 ole32)
-set_target_properties(stub-services-checks PROPERTIES SUFFIX ".exe")
+add_system_check_program(stub-services-checks tests/win32/services_test.cpp)
 
 add_executable(tw-fake-msaccess tests/win32/fake_access.cpp tests/win32/fake_access.rc)
 target_link_options(tw-fake-msaccess PRIVATE -static -static-libgcc -s)
