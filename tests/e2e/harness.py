@@ -330,6 +330,14 @@ class WinePrefix:
         self.start_server()
         proc = run_to_files(args, self.env(dll_overrides), timeout + 60,
                              "\n".join(script) + "\n")
+        if proc.returncode == 3 and "no display" in proc.stdout:
+            # Seen rarely: the prefix's desktop process ends while the next
+            # program starts, and the prefix creates no windows until its
+            # server is restarted. A second refusal is a real one.
+            self.stop_server()
+            self.start_server()
+            proc = run_to_files(args, self.env(dll_overrides), timeout + 60,
+                                 "\n".join(script) + "\n")
         t = parse_transcript(proc.stdout, command, proc.stderr)
         if proc.returncode != 0 or not t.of("start"):
             raise HarnessError(f"driver failed ({proc.returncode}):\n{proc.stdout}\n{proc.stderr}")
