@@ -21,6 +21,9 @@ set(STUB_SOURCES
   stub/engine/registry_entries.cpp
   stub/engine/shared.cpp
   stub/wizard/fonts.cpp
+  stub/wizard/look.cpp
+  stub/wizard/folder.cpp
+  stub/wizard/background.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp
   stub/system/files.cpp

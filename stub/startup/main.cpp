@@ -7,6 +7,7 @@
 #include "install.h"
 #include "integrity.h"
 #include "libraries.h"
+#include "look.h"
 #include "loader.h"
 #include "messages.h"
 #include "paths.h"
@@ -123,6 +124,9 @@ bool InitStep(int step) {
         }
         return true;
     }
+    case 1:
+        CreateDrawingObjects();
+        return true;
     case 7:
         g.commandLineCopy = CopyText(GetCommandLineA());
         UpperText(g.commandLineCopy);
@@ -139,6 +143,7 @@ static void CloseIfOpen(Handle& handle) {
 
 void Cleanup() {
     MemRelease(g.commandLineCopy);
+    DestroyDrawingObjects();
     if (richEditModule) FreeLibrary(richEditModule);
     DestroyStateLists();
     MemRelease(g.scriptBuffer);

@@ -19,6 +19,8 @@ void InitInstallerState() {
     g.gradientSteps = 200;
     g.accentColor = 0x00C88C00;   // red 0, green 140, blue 200, red in the low byte
     g.screenDpi = 96;
+    g.currentPage = g.previousPage = -1;
+    g.languageComboIndex = -1;
     g.wizardExitPage = -1;
 }
 

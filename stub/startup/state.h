@@ -79,6 +79,31 @@ struct InstallerState {
     int32_t gradientSteps;
     uint32_t accentColor;
     int32_t screenDpi;
+    // Drawing objects of the wizard and the uninstaller's dialog (look.h)
+    Handle wizardPalette;
+    Handle bodyFont;
+    Handle titleFont;
+    Handle headerBrush;
+    Handle accentBrush;
+    Handle accentPen;
+    Handle pageBrush;
+    Handle buttonAreaBrush;
+    int32_t bandBottomWidth;
+    int32_t bandTopWidth;
+
+    // Wizard (frame, pages, background window)
+    int32_t currentPage;
+    int32_t previousPage;
+    int32_t headerHeight;
+    int32_t buttonAreaHeight;
+    int32_t languageComboIndex;
+    Handle pageWindow;
+    Handle backgroundWindow;
+    Handle installThreadHandle;
+    uint32_t installThreadId;
+
+    // Uninstaller
+    char* logFilePath;
 
     // Run-time flags
     uint8_t noErrors;
