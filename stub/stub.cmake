@@ -22,6 +22,9 @@ set(STUB_SOURCES
   stub/engine/shared.cpp
   stub/wizard/fonts.cpp
   stub/wizard/look.cpp
+  stub/wizard/frame.cpp
+  stub/wizard/pages.cpp
+  stub/wizard/dialogs_pending.cpp
   stub/wizard/folder.cpp
   stub/wizard/background.cpp
   stub/system/libraries.cpp

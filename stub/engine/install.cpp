@@ -8,6 +8,7 @@
 #include "files.h"
 #include "heap.h"
 #include "log.h"
+#include "look.h"
 #include "messages.h"
 #include "paths.h"
 #include "registry.h"
@@ -148,9 +149,8 @@ bool KeepRunning() {
 
 void SetProgress(uint32_t percent) { SendMessageA(engineWindow.bar, PBM_SETPOS, percent, 0); }
 
-void ShowLabel(HWND label, const char* text) {
-    if (!g.silentMode && label) SetWindowTextA(label, text);
-}
+// The label's text, with the page background repainted behind it.
+void ShowLabel(HWND label, const char* text) { SetStatusText(engineWindow.page, label, text); }
 
 // The path shortened in its middle to the width of the file label.
 void ShowPath(const char* path) {

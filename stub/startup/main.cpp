@@ -2,10 +2,13 @@
 // of the setup program.
 #include <windows.h>
 #include <commctrl.h>
+#include "background.h"
 #include "cmdline.h"
+#include "dialogs.h"
 #include "heap.h"
 #include "install.h"
 #include "integrity.h"
+#include "launch.h"
 #include "libraries.h"
 #include "look.h"
 #include "loader.h"
@@ -20,6 +23,8 @@
 #include "text.h"
 #include "texts.h"
 #include "uninstaller.h"
+#include "variables.h"
+#include "wizard.h"
 
 static const char kLoadError[] = "Error loading %s library.";
 static HMODULE richEditModule;
@@ -161,14 +166,23 @@ void Cleanup() {
     HeapStop();
 }
 
-static void RunPageActions(int first, int last) {
-    for (int page = first; page <= last; ++page) RunExitActions(g.pages[page].exitLaunches, g.pages[page].exitDllCalls);
+static int ShowEndMessage(uint32_t group, uint32_t index, uint32_t flags, const char* arg = nullptr) {
+    return ShowMessage(group == kErrorGroup ? nullptr : g.dialogOwner, g.setupCaption, LookupText(group, index),
+                       arg, nullptr, nullptr, flags);
 }
 
-static int ShowEndMessage(uint32_t group, uint32_t index, uint32_t flags) {
-    return ShowMessage(group == kErrorGroup ? nullptr : g.dialogOwner, g.setupCaption, LookupText(group, index),
-                       nullptr, nullptr, nullptr, flags | MB_SYSTEMMODAL);
+// The restart question: general message 5 when files wait for the restart,
+// else 1.
+static bool AskForRestart(uint32_t modality) {
+    bool inUse = g.filesInUse && TextListCount(g.pendingTemps);
+    return ShowEndMessage(kGeneralGroup, inUse ? 5 : 1, modality | MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
+
+static void Restart(uint32_t modality) {
+    if (!RestartComputer(false)) ShowEndMessage(kErrorGroup, 29, modality | MB_ICONERROR);
+}
+
+static uint32_t EndCode() { return g.noErrors ? kExitCompleted : kExitCompletedWithErrors; }
 
 // The silent installation: the page actions, the install thread with no
 // window, the end messages and the restart.
@@ -182,12 +196,61 @@ static uint32_t InstallSilently() {
     }
     RunPageActions(10, 11);
     if (WaitForSingleObject(g.installDoneEvent, 0)) return kExitNotInstalled;
-    if (!g.noErrors) ShowEndMessage(kGeneralGroup, 9, MB_ICONWARNING);
-    bool inUse = g.filesInUse && TextListCount(g.pendingTemps);
-    if (g.rebootWanted && ShowEndMessage(kGeneralGroup, inUse ? 5 : 1, MB_ICONQUESTION | MB_YESNO) == IDYES &&
-        !RestartComputer(false))
-        ShowEndMessage(kErrorGroup, 29, MB_ICONERROR);
-    return g.noErrors ? kExitCompleted : kExitCompletedWithErrors;
+    if (!g.noErrors) ShowEndMessage(kGeneralGroup, 9, MB_SYSTEMMODAL | MB_ICONWARNING);
+    if (g.rebootWanted && AskForRestart(MB_SYSTEMMODAL)) Restart(MB_SYSTEMMODAL);
+    return EndCode();
+}
+
+// A file the finish page offered, opened through the shell in the
+// installation folder.
+static void OpenFinishFile(const char* path) {
+    char* file = ExpandVariables(path);
+    LaunchProgram("open", file, GetVariable("%InstallPath%"), 0, 0, 0, nullptr, nullptr);
+    MemRelease(file);
+}
+
+// The installation with the wizard: the frame and its message loop, then the
+// actions of the pages from where the wizard ended, the end messages, the
+// finish files and the restart.
+static uint32_t InstallWithWizard() {
+    // A script that switches on no page that has a dialog gives the wizard
+    // nothing to show, and nothing is installed without its progress page.
+    if (NextShownPage(0) == kPastLastPage) return kExitNotInstalled;
+    InitStep(1);
+    HINSTANCE instance = static_cast<HINSTANCE>(g.moduleInstance);
+    if (g.backgroundEnabled) g.backgroundWindow = CreateBackgroundWindow(instance);
+    g.dialogOwner = g.backgroundWindow ? g.backgroundWindow : GetDesktopWindow();
+    const DLGTEMPLATE* frame = DialogTemplate(142 + g.layoutOffset);
+    g.frameWindow = frame ? CreateDialogIndirectParamA(instance, frame, static_cast<HWND>(g.dialogOwner),
+                                                       WizardFrameProc, 0)
+                          : nullptr;
+    if (!g.frameWindow) ShowEndMessage(kErrorGroup, 0, MB_ICONERROR);
+    MSG message;
+    // No keyboard translation: the dialog handling takes the keys.
+    while (g.frameWindow && GetMessageA(&message, nullptr, 0, 0) > 0)
+        if (!IsDialogMessageA(static_cast<HWND>(g.frameWindow), &message)) DispatchMessageA(&message);
+
+    if (int exitPage = g.wizardExitPage; exitPage != -1)
+        RunPageActions(exitPage == kPastLastPage ? kFinishPage : exitPage, kFinishPage);
+    uint32_t modality = g.backgroundEnabled ? 0 : MB_SYSTEMMODAL;
+    bool installed = WaitForSingleObject(g.installDoneEvent, 0) == WAIT_OBJECT_0;
+    bool restart = false;
+    if (installed) {
+        // With a finish page, that page has told of errors and asked about
+        // the restart (its box ticked means restart now).
+        bool finishPage = IsPageShown(kFinishPage);
+        if (!g.noErrors && !finishPage) ShowEndMessage(kGeneralGroup, 9, modality | MB_ICONWARNING);
+        if (g.rebootRequired) {
+            if (finishPage && !g.rebootWanted) ShowEndMessage(kGeneralGroup, 10, modality, g.productKeyName ? g.productKeyName : "");
+            restart = g.rebootWanted && (finishPage || AskForRestart(modality));
+        } else {
+            if (g.readmeChosen) OpenFinishFile(g.readmePath);
+            if (g.launchChosen) OpenFinishFile(g.launchProgramPath);
+        }
+    }
+    if (g.backgroundWindow) DestroyWindow(static_cast<HWND>(g.backgroundWindow));
+    if (restart) Restart(modality);
+    return installed ? EndCode() : kExitNotInstalled;
 }
 
 static uint32_t RunInstaller() {
@@ -207,8 +270,7 @@ static uint32_t RunInstaller() {
     }
     // The actions of stage 0 run before any window.
     RunExitActions(g.startLaunchList, g.startDllCallList);
-    // The wizard comes here: without the silent switch the setup ends for now.
-    return g.silentMode ? InstallSilently() : kExitCompleted;
+    return g.silentMode ? InstallSilently() : InstallWithWizard();
 }
 
 static uint32_t Run() {
