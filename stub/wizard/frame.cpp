@@ -33,16 +33,20 @@ void ShowButton(HWND frame, int id, bool shown) {
 // installation starts.
 void OpenPage(HWND frame, int index) {
     g.currentPage = index;
-    g.pageWindow = CreateDialogIndirectParamA(static_cast<HINSTANCE>(g.moduleInstance),
-                                              DialogTemplate(g.pages[index].dialogId), frame, WizardPageProc,
-                                              index);
     bool browsing = index < kProgressPage;
     ShowButton(frame, 1010, browsing && g.previousPage >= 0);
     ShowButton(frame, 1011, browsing);
+    g.pageWindow = CreateDialogIndirectParamA(static_cast<HINSTANCE>(g.moduleInstance),
+                                              DialogTemplate(g.pages[index].dialogId), frame, WizardPageProc,
+                                              index);
     // A page without a control of its own to focus leaves the keyboard on
-    // the frame's button that goes on.
-    if (!IsChild(static_cast<HWND>(g.pageWindow), GetFocus()))
-        SendMessageA(frame, WM_NEXTDLGCTL, WPARAM(FrameItem(frame, browsing ? 1011 : 1012)), TRUE);
+    // Next; while installing and on the finish page on the frame itself, so
+    // that Enter presses nothing there.
+    if (IsChild(static_cast<HWND>(g.pageWindow), GetFocus())) return;
+    if (browsing)
+        SendMessageA(frame, WM_NEXTDLGCTL, WPARAM(FrameItem(frame, 1011)), TRUE);
+    else
+        SetFocus(frame);
 }
 
 void ClosePage() { DestroyWindow(static_cast<HWND>(g.pageWindow)); }

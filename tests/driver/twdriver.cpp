@@ -21,9 +21,11 @@
 //   box-if "SUBSTRING" ANSWER  answer the next box whose caption or text holds
 //                              SUBSTRING (other boxes are unexpected)
 //   default ANSWER[,ANSWER..]  change the answers for unexpected boxes
-//   wait-window ["SUBSTRING"]  wait for a top-level window (not a message
-//                              box) whose caption holds SUBSTRING; it becomes
-//                              the current window
+//   wait-window ["SUBSTRING" [ID]]
+//                              wait for a top-level window (not a message
+//                              box) whose caption holds SUBSTRING (and that
+//                              has a visible control ID); it becomes the
+//                              current window
 //   wait-control ID            wait until control ID is visible in the current window
 //   wait-enabled ID            wait until control ID is visible and enabled
 //   click ID                   press button ID of the current window
@@ -32,6 +34,22 @@
 //   dump                       print the current window and all its controls
 //   close                      send WM_CLOSE to the current window
 //   sleep MS
+//   wait-text ID "SUBSTRING"   wait until control ID is visible and its text
+//                              holds SUBSTRING
+//   select ID "TEXT"           select the entry TEXT of a combo or list box
+//                              and tell its parent (CBN_SELCHANGE, LBN_SELCHANGE)
+//   wait-box                   wait until a message box is shown and keep it
+//                              open (no default answer) until a box action
+//                              answers it; actions between run meanwhile
+//   click-at X Y               left click at client coordinates of the current
+//                              window (negative: from the right or bottom)
+//   key ENTER|ESCAPE|TAB       press a key in the window that has the
+//                              keyboard focus in the current window's thread
+//   snap FILE                  save the current window as it is on the
+//                              screen into FILE (24-bit BMP)
+// ID is a control id, or PARENT/ID for a control whose parent is a child
+// window with id PARENT (0/1003: control 1003 of a nested dialog, which has
+// id 0), where a bare 1003 would find the current window's own first.
 // ANSWER is OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO, CLOSE, HELP, TRYAGAIN,
 // CONTINUE or a number.
 //
@@ -42,6 +60,7 @@
 // display.
 
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 #include <fcntl.h>
 #include <io.h>
@@ -210,10 +229,13 @@ std::vector<HWND> Descendants(HWND parent) {
     return out;
 }
 
-HWND FindControl(HWND top, int id) {
+// id, or -1 for any; parent: the id of the control's parent below top, or
+// -1 for any parent.
+HWND FindControl(HWND top, int id, int parent = -1) {
     HWND found = nullptr;
     for (HWND h : Descendants(top)) {
         if (GetDlgCtrlID(h) != id) continue;
+        if (parent >= 0 && (GetParent(h) == top || GetDlgCtrlID(GetParent(h)) != parent)) continue;
         if (IsWindowVisible(h)) return h;  // prefer the one the user can see
         if (!found) found = h;
     }
@@ -237,6 +259,17 @@ bool IsMessageBox(HWND h) {
         ++buttons;
     }
     return buttons > 0;
+}
+
+// The id of a control of the script: "1003", or "0/1003" (PARENT/ID).
+int SpecId(const std::string& spec) {
+    size_t slash = spec.find('/');
+    return int(strtol(spec.c_str() + (slash == std::string::npos ? 0 : slash + 1), nullptr, 0));
+}
+
+HWND FindControl(HWND top, const std::string& spec) {
+    bool nested = spec.find('/') != std::string::npos;
+    return FindControl(top, SpecId(spec), nested ? int(strtol(spec.c_str(), nullptr, 0)) : -1);
 }
 
 bool IsCheckable(HWND h) {
@@ -369,6 +402,47 @@ std::string IconOf(HWND box, bool capture) {
     return best;
 }
 
+// A window as it is on the screen, saved as a 24-bit BMP.
+bool SaveWindowPicture(HWND h, const std::wstring& path) {
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT r;
+    if (!GetWindowRect(h, &r)) return false;
+    int w = r.right - r.left, ht = r.bottom - r.top;
+    if (w <= 0 || ht <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = ht;   // bottom-up, as a BMP file stores it
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, ht, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    DWORD stride = (DWORD(w) * 3 + 3) & ~3u, size = stride * DWORD(ht);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+    fh.bfSize = fh.bfOffBits + size;
+    bool ok = false;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+        DWORD n;
+        ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) && WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
+             WriteFile(f, bits, size, &n, nullptr);
+        CloseHandle(f);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
 // ---------------------------------------------------------------- script
 
 struct Action {
@@ -423,9 +497,11 @@ bool ParseAction(const std::string& raw, Action* out, std::string* error) {
     out->args.assign(words.begin() + 1, words.end());
     out->line = line;
     static const struct { const char* verb; size_t minArgs, maxArgs; } kVerbs[] = {
-        {"box", 1, 1}, {"box-if", 2, 2}, {"default", 1, 1}, {"wait-window", 0, 1},
+        {"box", 1, 1}, {"box-if", 2, 2}, {"default", 1, 1}, {"wait-window", 0, 2},
         {"wait-control", 1, 1}, {"wait-enabled", 1, 1}, {"click", 1, 1}, {"check", 2, 2},
         {"set-text", 2, 2}, {"dump", 0, 0}, {"close", 0, 0}, {"sleep", 1, 1},
+        {"wait-text", 2, 2}, {"select", 2, 2}, {"wait-box", 0, 0}, {"click-at", 2, 2},
+        {"snap", 1, 1}, {"key", 1, 1},
     };
     for (const auto& v : kVerbs) {
         if (out->verb != v.verb) continue;
@@ -474,6 +550,7 @@ private:
     size_t cursor_ = 0;                   // next script action
     DWORD actionStart_ = 0;
     bool waitingReported_ = false;
+    bool holdBox_ = false;                // wait-box saw a box: leave it open
 
     void Track(DWORD pid);
     void PollProcesses();
@@ -483,6 +560,7 @@ private:
     void Step(DWORD now);
     HWND Current();
     void Dump(HWND top);
+    bool BoxShown();
 };
 
 void Driver::Track(DWORD pid) {
@@ -567,6 +645,10 @@ void Driver::ScanWindows(DWORD now) {
         if (!firstSeen_.count(h)) firstSeen_[h] = now;
         if (handled_.count(h)) continue;
         if (IsMessageBox(h)) {
+            bool boxAction = cursor_ < script.size() &&
+                             (script[cursor_].verb == "box" || script[cursor_].verb == "box-if");
+            bool waitBox = cursor_ < script.size() && script[cursor_].verb == "wait-box";
+            if ((holdBox_ || waitBox) && !boxAction) continue;
             if (now - firstSeen_[h] >= settleMs) {
                 handled_.insert(h);
                 Answer(h, pid);
@@ -632,6 +714,7 @@ void Driver::Answer(HWND box, DWORD pid) {
         }
         if (match) {
             scripted = true;
+            holdBox_ = false;
             ++cursor_;
             actionStart_ = GetTickCount();
             waitingReported_ = false;
@@ -666,6 +749,12 @@ void Driver::Answer(HWND box, DWORD pid) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), LPARAM(button));
 }
 
+bool Driver::BoxShown() {
+    for (auto& [h, seen] : firstSeen_)
+        if (IsWindowVisible(h) && IsMessageBox(h)) return true;
+    return false;
+}
+
 HWND Driver::Current() {
     if (current_ && IsWindow(current_)) return current_;
     return lastWindow_;
@@ -681,10 +770,44 @@ void Driver::Dump(HWND top) {
             .Str("style", Hex(DWORD(GetWindowLongW(h, GWL_STYLE))));
         HWND parent = GetParent(h);
         c.Int("parent", parent == top ? 0 : GetDlgCtrlID(parent));
+        int depth = 1;
+        for (HWND p = parent; p && p != top; p = GetParent(p)) ++depth;
+        c.Int("depth", depth);
+        RECT r;
+        GetWindowRect(h, &r);
+        c.Raw("rect", "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                          std::to_string(r.right) + "," + std::to_string(r.bottom) + "]");
         if (IsCheckable(h)) {
             DWORD_PTR state = 0;
             SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
             c.Int("checked", (long long)state);
+        }
+        std::wstring cls = ClassOf(h);
+        bool list = _wcsicmp(cls.c_str(), L"ListBox") == 0, combo = _wcsicmp(cls.c_str(), L"ComboBox") == 0;
+        if (list || combo) {
+            // The entries and the selection of a list or combo box.
+            UINT count = list ? LB_GETCOUNT : CB_GETCOUNT, length = list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN,
+                 get = list ? LB_GETTEXT : CB_GETLBTEXT, current = list ? LB_GETCURSEL : CB_GETCURSEL;
+            DWORD_PTR n = 0, selected = 0;
+            SendMessageTimeoutW(h, count, 0, 0, SMTO_ABORTIFHUNG, 2000, &n);
+            std::string items = "[";
+            for (int i = 0; i < int(n) && i < 1000; ++i) {
+                DWORD_PTR len = 0;
+                SendMessageTimeoutW(h, length, i, 0, SMTO_ABORTIFHUNG, 2000, &len);
+                std::vector<wchar_t> buf(size_t(len) + 2, 0);
+                DWORD_PTR got = 0;
+                SendMessageTimeoutW(h, get, i, LPARAM(buf.data()), SMTO_ABORTIFHUNG, 2000, &got);
+                if (i) items += ',';
+                items += JsonString(std::wstring(buf.data()));
+            }
+            c.Raw("items", items + "]");
+            SendMessageTimeoutW(h, current, 0, 0, SMTO_ABORTIFHUNG, 2000, &selected);
+            c.Int("selected", (long long)(int)selected);
+        }
+        if (_wcsicmp(cls.c_str(), L"msctls_progress32") == 0) {
+            DWORD_PTR pos = 0;
+            SendMessageTimeoutW(h, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 2000, &pos);
+            c.Int("pos", (long long)pos);
         }
         if (!first) controls += ',';
         first = false;
@@ -715,10 +838,18 @@ void Driver::Step(DWORD now) {
         } else if (v == "sleep") {
             if (now - actionStart_ < DWORD(atoi(a.args[0].c_str()))) return;
             next();
+        } else if (v == "wait-box") {
+            if (!BoxShown()) return;
+            holdBox_ = true;
+            next();
         } else if (v == "wait-window") {
             HWND match = nullptr;
             for (auto& [h, seen] : firstSeen_) {
                 if (!IsWindowVisible(h) || IsMessageBox(h)) continue;
+                if (a.args.size() > 1) {
+                    HWND control = FindControl(h, a.args[1]);
+                    if (!control || !IsWindowVisible(control)) continue;
+                }
                 if (a.args.empty() || TextOf(h).find(Wide(a.args[0])) != std::wstring::npos) match = h;
             }
             if (!match) return;
@@ -738,11 +869,65 @@ void Driver::Step(DWORD now) {
                 next();
                 continue;
             }
-            int id = int(strtol(a.args[0].c_str(), nullptr, 0));
-            HWND control = top ? FindControl(top, id) : nullptr;
+            if (v == "snap") {
+                bool saved = top && SaveWindowPicture(top, Wide(a.args[0]));
+                if (!saved) EmitError("snap: no picture of the window saved to " + a.args[0]);
+                Emit(Json().Str("event", "snap").Str("file", a.args[0]).Bool("saved", saved));
+                next();
+                continue;
+            }
+            if (v == "key") {
+                static const struct { const char* name; WPARAM vk; } kKeys[] = {
+                    {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB}};
+                WPARAM vk = 0;
+                for (const auto& k : kKeys)
+                    if (a.args[0] == k.name) vk = k.vk;
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                HWND target = top;
+                if (top && GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) && info.hwndFocus)
+                    target = info.hwndFocus;
+                if (!vk || !target) {
+                    EmitError("key: cannot press " + a.args[0]);
+                } else {
+                    // Posted like real input, so that the program's dialog
+                    // handling sees it in its message loop.
+                    UINT scan = MapVirtualKeyW(UINT(vk), 0);
+                    PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+                    PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+                }
+                Emit(Json().Str("event", "key").Str("key", a.args[0]));
+                next();
+                continue;
+            }
+            if (v == "click-at") {
+                RECT client = {};
+                if (top) GetClientRect(top, &client);
+                int x = atoi(a.args[0].c_str()), y = atoi(a.args[1].c_str());
+                if (x < 0) x += client.right;
+                if (y < 0) y += client.bottom;
+                if (top) {
+                    LPARAM at = MAKELPARAM(x, y);
+                    PostMessageW(top, WM_MOUSEMOVE, 0, at);
+                    PostMessageW(top, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                    PostMessageW(top, WM_LBUTTONUP, 0, at);
+                } else {
+                    EmitError("click-at: no window");
+                }
+                Emit(Json().Str("event", "click-at").Int("x", x).Int("y", y));
+                next();
+                continue;
+            }
+            int id = SpecId(a.args[0]);
+            HWND control = top ? FindControl(top, a.args[0]) : nullptr;
             bool usable = control && IsWindowVisible(control);
             if (v == "wait-control" || v == "wait-enabled") {
                 if (!usable || (v == "wait-enabled" && !IsWindowEnabled(control))) return;
+                next();
+                continue;
+            }
+            if (v == "wait-text") {
+                if (!usable || TextOf(control).find(Wide(a.args[1])) == std::wstring::npos) return;
                 next();
                 continue;
             }
@@ -773,6 +958,22 @@ void Driver::Step(DWORD now) {
                     if (int(now2) != want) EmitError("check: control " + a.args[0] + " did not change");
                 }
                 Emit(Json().Str("event", "check").Int("id", id).Int("was", (long long)state).Int("want", want));
+            } else if (v == "select") {
+                bool list = _wcsicmp(ClassOf(control).c_str(), L"ListBox") == 0;
+                std::wstring text = Wide(a.args[1]);
+                DWORD_PTR index = DWORD_PTR(-1), r = 0;
+                SendMessageTimeoutW(control, list ? LB_FINDSTRINGEXACT : CB_FINDSTRINGEXACT, WPARAM(-1),
+                                    LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 2000, &index);
+                if (int(index) < 0) {
+                    EmitError("select: no entry \"" + a.args[1] + "\" in control " + a.args[0]);
+                } else {
+                    SendMessageTimeoutW(control, list ? LB_SETCURSEL : CB_SETCURSEL, index, 0, SMTO_ABORTIFHUNG,
+                                        2000, &r);
+                    PostMessageW(GetParent(control), WM_COMMAND,
+                                 MAKEWPARAM(GetDlgCtrlID(control), list ? LBN_SELCHANGE : CBN_SELCHANGE),
+                                 LPARAM(control));
+                }
+                Emit(Json().Str("event", "select").Int("id", id).Str("text", text).Int("index", (int)index));
             } else if (v == "set-text") {
                 std::wstring text = Wide(a.args[1]);
                 DWORD_PTR r = 0;

@@ -5,7 +5,8 @@ the user would see it."""
 import re
 
 from harness import EXAMPLES, build_setup
-from test_startup import assert_clean_run
+from test_startup import assert_wizard_cancelled
+from wizard_support import cancel_wizard
 
 FULL = EXAMPLES / "full" / "full.toml"
 
@@ -22,7 +23,7 @@ def test_the_full_example_stops_at_its_access_demand_in_english(shared_prefix, t
     assert t.exit_code != 0, t.summary()
 
 
-def test_the_full_example_without_its_access_demand_starts_quietly(shared_prefix, tmp_path):
+def test_the_full_example_without_its_access_demand_shows_its_wizard(shared_prefix, tmp_path):
     project = FULL.read_text(encoding="utf-8")
     project = re.sub(r'(?m)^access = "97"\n', "", project)
     copy = FULL.parent / "full-no-access.toml"
@@ -31,4 +32,5 @@ def test_the_full_example_without_its_access_demand_starts_quietly(shared_prefix
         exe = build_setup(copy, tmp_path / "full-setup.exe")
     finally:
         copy.unlink()
-    assert_clean_run(shared_prefix.run_exe(exe))
+    t = shared_prefix.run_exe(exe, script=cancel_wizard("Acme Editor 2 Setup"))
+    assert_wizard_cancelled(t, "Acme Editor 2 Setup")

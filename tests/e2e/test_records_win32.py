@@ -8,7 +8,8 @@ import struct
 
 from harness import BIN
 from system_support import craft_setup, record, text
-from test_startup import assert_clean_run, assert_damaged
+from test_startup import assert_damaged, assert_wizard_cancelled
+from wizard_support import cancel_wizard
 
 RECORDS_CHECKS = BIN / "stub-records-checks.exe"
 
@@ -44,9 +45,11 @@ def every_record_type():
     ]
 
 
-def test_a_script_with_every_record_type_starts_quietly(shared_prefix, tmp_path):
+def test_a_script_with_every_record_type_starts_its_wizard(shared_prefix, tmp_path):
+    # The script has no title texts and no quit question of its own.
     exe = craft_setup(every_record_type(), tmp_path / "every-record.exe")
-    assert_clean_run(shared_prefix.run_exe(exe))
+    t = shared_prefix.run_exe(exe, script=cancel_wizard(""))
+    assert_wizard_cancelled(t, "Acme Editor Setup", question="")
 
 
 def test_a_record_running_past_the_script_is_damage(shared_prefix, tmp_path):

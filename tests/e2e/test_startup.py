@@ -13,9 +13,11 @@ import shutil
 import pytest
 
 from harness import BIN, PLANTED, SetupImage, pe_imports
+from wizard_support import NOT_INSTALLED, QUIT_QUESTION, cancel_wizard
 
 DAMAGED = "The installer file is damaged!"
 STARTUP_CAPTION = "Tarnwick"
+HELLO_CAPTION = "Tarnwick Hello Setup"
 
 
 def run_setup(prefix, image, tmp_path, name, args="", **kw):
@@ -36,6 +38,15 @@ def assert_clean_run(t):
     assert not t.crashed, t.summary()
     assert t.boxes == [], t.summary()
     assert t.exit_code == 0, t.summary()
+
+
+def assert_wizard_cancelled(t, caption=HELLO_CAPTION, question=QUIT_QUESTION):
+    """Started without a start-up failure and showed the wizard, which the
+    script (cancel_wizard) closed with Cancel and Yes: nothing installed."""
+    assert not t.timed_out and not t.crashed, t.summary()
+    assert [(b["caption"], b["text"], b["icon"], b["answer"]) for b in t.boxes] == [
+        (caption, question, "question", "YES")], t.summary()
+    assert t.exit_code == NOT_INSTALLED, t.summary()
 
 
 def assert_damaged(t):
@@ -59,9 +70,10 @@ def hello(hello_setup):
     return SetupImage.load(hello_setup)
 
 
-def test_a_good_setup_starts_without_a_message_box(shared_prefix, hello_setup, hello, tmp_path):
+def test_a_good_setup_starts_its_wizard(shared_prefix, hello_setup, hello, tmp_path):
     assert hello.checksum == hello.compute_checksum()  # the builder stamped it
-    assert_clean_run(run_setup(shared_prefix, hello_setup, tmp_path, "good"))
+    assert_wizard_cancelled(run_setup(shared_prefix, hello_setup, tmp_path, "good",
+                                      script=cancel_wizard()))
 
 
 # --------------------------------------------------------------- checksum
@@ -107,7 +119,8 @@ FREE_HEADER_BYTES = [0x02, 0x06, 0x11, 0x14, 0x1B, 0x20, 0x23]
 @pytest.mark.parametrize("off", FREE_HEADER_BYTES, ids=hex)
 def test_changed_bytes_before_offset_40_are_not_damage(shared_prefix, hello, tmp_path, off):
     img = hello.copy().flip(off)
-    assert_clean_run(run_setup(shared_prefix, img, tmp_path, f"header-{off:#x}"))
+    assert_wizard_cancelled(run_setup(shared_prefix, img, tmp_path, f"header-{off:#x}",
+                                      script=cancel_wizard()))
 
 
 
@@ -206,14 +219,16 @@ RESTAMPED = ["truncated-in-package-header", "truncated-in-tree", "truncated-in-s
 def test_damage_behind_a_good_checksum_never_crashes(shared_prefix, hello, tmp_path, case):
     cases = _restamped(hello)
     assert sorted(cases) == sorted(RESTAMPED)
-    t = run_setup(shared_prefix, cases[case], tmp_path, f"restamped-{case}")
+    # Where the script still loads, the wizard shows: it is cancelled.
+    t = run_setup(shared_prefix, cases[case], tmp_path, f"restamped-{case}", script=cancel_wizard(""))
     assert_survived(t)
 
 
 def test_a_script_read_size_past_the_end_of_the_file_is_accepted(shared_prefix, hello, tmp_path):
     img = hello.copy()
     img.data[0x1C:0x20] = (img.script_read_size + 1000).to_bytes(4, "little")
-    assert_clean_run(run_setup(shared_prefix, img, tmp_path, "read-size-past-end"))
+    assert_wizard_cancelled(run_setup(shared_prefix, img, tmp_path, "read-size-past-end",
+                                      script=cancel_wizard()))
 
 
 # --------------------------------------------------------------- command line
@@ -226,18 +241,28 @@ def installing_prefix(make_prefix):
     prefix.stop_server()
 
 
-@pytest.mark.parametrize("args", ["s", "S", "silent", "Silent", "/S", "x", '"S"', "S extra args"])
-def test_command_line_arguments_start_and_end_quietly(installing_prefix, hello_setup, tmp_path, args):
+@pytest.mark.parametrize("args", ["s", "S", "silent", "Silent", '"S"', "S extra args"])
+def test_a_first_argument_beginning_with_s_installs_silently(installing_prefix, hello_setup, tmp_path,
+                                                              args):
     t = run_setup(installing_prefix, hello_setup, tmp_path, "cmdline", args)
     assert_clean_run(t)
+    assert t.of("window") == [], t.summary()
+
+
+@pytest.mark.parametrize("args", ["", "/S", "x", "-s"])
+def test_other_command_lines_show_the_wizard(installing_prefix, hello_setup, tmp_path, args):
+    t = run_setup(installing_prefix, hello_setup, tmp_path, "cmdline", args, script=cancel_wizard())
+    assert_wizard_cancelled(t)
 
 
 @pytest.mark.parametrize("args", ["", "S"])
 def test_a_quoted_program_path_with_blanks(installing_prefix, hello_setup, args):
     folder = "C:\\tw\\with blanks\\my setup folder"
     win = installing_prefix.put(hello_setup, folder, "hello setup.exe")
-    t = installing_prefix.drive(f'"{win}"' + (" " + args if args else ""))
-    assert_clean_run(t)
+    if args:
+        assert_clean_run(installing_prefix.drive(f'"{win}" {args}'))
+    else:
+        assert_wizard_cancelled(installing_prefix.drive(f'"{win}"', script=cancel_wizard()))
 
 
 # --------------------------------------------------------------- planted DLLs
@@ -292,8 +317,12 @@ def test_the_setup_loads_no_planted_library(installing_prefix, hello_setup, args
     folder = "C:\\tw\\plant-setup-" + (args or "wizard")
     _plant(installing_prefix, folder)
     exe = installing_prefix.put(hello_setup, folder, "setup.exe")
-    t = installing_prefix.drive(f'"{exe}" {args}'.strip(), dll_overrides=SETUP_OVERRIDES)
-    assert_clean_run(t)
+    t = installing_prefix.drive(f'"{exe}" {args}'.strip(), dll_overrides=SETUP_OVERRIDES,
+                                script=[] if args else cancel_wizard())
+    if args:
+        assert_clean_run(t)
+    else:
+        assert_wizard_cancelled(t)
     assert _markers(installing_prefix, folder) == []
 
 

@@ -16,6 +16,7 @@ from harness import SetupImage
 from system_support import (RUN_RESTRICTED, craft_setup, create_win32_prefix, key_values,
                             message_record, product_record, requirements_record, run_checks,
                             set_windows_version)
+from wizard_support import NOT_INSTALLED
 
 
 @pytest.fixture(scope="module")
@@ -226,7 +227,9 @@ def test_requirements_as_the_user_sees_them(request, tmp_path, name, arch, versi
     t = run_requirement_setup(prefix, setup, version, restricted, dll_overrides=off, timeout=60)
     assert not t.timed_out and not t.crashed, t.summary()
     if message is None:
-        assert t.boxes == [] and t.exit_code == 0, t.summary()
+        # The setup goes on; its script shows no wizard page, so it ends
+        # without a window and without installing.
+        assert t.boxes == [] and t.of("window") == [] and t.exit_code == NOT_INSTALLED, t.summary()
     else:
         assert [(b["caption"], b["text"], b["icon"], b["buttons"]) for b in t.boxes] == [
             ("Systest Setup", message, "warning", ["OK"])], t.summary()
@@ -255,7 +258,7 @@ def test_internet_explorer_demand(prefix32, tmp_path):
             ("Systest Setup", "This product needs Internet Explorer 6.0 or later.", "warning")], \
             t.summary()
         t = run_requirement_setup(prefix32, enough, "winxp")
-        assert t.boxes == [] and t.exit_code == 0, t.summary()
+        assert t.boxes == [] and t.exit_code == NOT_INSTALLED, t.summary()
     finally:
         prefix32.reg_add(key, "Version", original)
 
