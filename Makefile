@@ -34,8 +34,10 @@ unit-test: deps host
 e2e-test: build
 	@/usr/bin/python3 -m pytest -q tests/e2e
 
+# WIZARD=1: the hello setup with its wizard (on $DISPLAY when set, else
+# clicked through under Xvfb with pictures of the pages).
 example: build
-	@/usr/bin/python3 tools/run-example hello
+	@/usr/bin/python3 tools/run-example hello $(if $(WIZARD),--wizard)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTARNWICK_FUZZ=ON \
