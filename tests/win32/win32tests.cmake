@@ -93,3 +93,11 @@ set_target_properties(tw-marker PROPERTIES SUFFIX ".exe")
 add_executable(tw-hold-file tests/win32/hold_file.cpp)
 target_link_options(tw-hold-file PRIVATE -static -static-libgcc -s)
 set_target_properties(tw-hold-file PROPERTIES SUFFIX ".exe")
+
+# Checks of the wizard's background window and destination folder logic.
+add_system_check_program(stub-wizard-checks tests/win32/wizard_checks.cpp
+  stub/wizard/folder.cpp stub/wizard/background.cpp stub/wizard/look.cpp
+  stub/wizard/caption.cpp stub/wizard/destination.cpp
+  stub/startup/variables.cpp stub/startup/texts.cpp)
+target_include_directories(stub-wizard-checks PRIVATE stub/wizard)
+target_link_libraries(stub-wizard-checks PRIVATE gdi32)
