@@ -76,9 +76,15 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM wParam, 
         PaintCaptions(window);
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(static_cast<HWND>(g.frameWindow), WM_COMMAND, IDCANCEL, 0);
-        if ((wParam & 0xFFF0) == SC_CLOSE || (wParam & 0xFFF0) == SC_MOVE) return 0;
-        break;
+        if ((wParam & 0xFFF0) == SC_MOVE) return 0;
+        if ((wParam & 0xFFF0) != SC_CLOSE) break;
+        [[fallthrough]];
+    case WM_CLOSE:
+        // Also a close that does not come through the system menu (another
+        // program asking the window to close): destroying this window would
+        // take the wizard it owns with it, past the wizard's own Cancel.
+        SendMessageA(static_cast<HWND>(g.frameWindow), WM_COMMAND, IDCANCEL, 0);
+        return 0;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION) return 0;
         break;

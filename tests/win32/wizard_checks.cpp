@@ -494,7 +494,8 @@ static void StackingCases(HWND window) {
     CHECK(GradientMisses(pic, 0) == 0);
 }
 
-// Closing is the wizard's Cancel; moving, dragging and restoring by a double
+// Closing, from the system menu or by another program, is the wizard's
+// Cancel; moving, dragging and restoring by a double
 // click do nothing; minimising and restoring work.
 static void BehaviourCases(HWND window) {
     RECT before, after;
@@ -502,6 +503,8 @@ static void BehaviourCases(HWND window) {
     CHECK(IsZoomed(window));
     SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     CHECK(cancels == 1 && IsWindow(window));
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    CHECK(cancels == 2 && IsWindow(window));
     SendMessageA(window, WM_SYSCOMMAND, SC_MOVE, 0);
     SendMessageA(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(200, 5));
     SendMessageA(window, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(200, 5));
@@ -512,7 +515,7 @@ static void BehaviourCases(HWND window) {
     CHECK(IsIconic(window));
     SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     CHECK(!IsIconic(window));
-    CHECK(cancels == 1);
+    CHECK(cancels == 2);
 }
 
 // A window lower than 200 rows: some bands are empty, the others keep their
