@@ -548,7 +548,7 @@ static int BackgroundChecks(const std::string& ready, const std::string& done) {
     WNDCLASSEXA info = {sizeof info};
     CHECK(GetClassInfoExA(instance, "TarnwickBGWindow", &info));
     CHECK(info.style == (CS_HREDRAW | CS_VREDRAW) && info.hbrBackground == nullptr &&
-          info.lpfnWndProc == BackgroundWindowProc);
+          info.lpfnWndProc == BackgroundWindowProc && info.hIcon != nullptr);
     LONG style = GetWindowLongA(window, GWL_STYLE);
     CHECK((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) &&
           !(style & WS_MAXIMIZEBOX));
