@@ -5,7 +5,7 @@ the layout tables of tests/win32/templates_checks.cpp; the stub's icon 100 in
 both sizes, and no dialog among its resources.
 
 With TW_TEMPLATE_SHOTS=<folder> in the environment the test also saves a
-screenshot of a few templates there, shown with the wizard's fonts."""
+screenshot of every template there, shown with the wizard's fonts."""
 
 import os
 import subprocess
@@ -15,7 +15,8 @@ from pathlib import Path
 from harness import BIN, STUB
 
 CHECKS = BIN / "stub-templates-checks.exe"
-SHOWN = (130, 137, 141, 150, 161, 200)
+SHOWN = (142, 162, 129, 130, 131, 132, 135, 137, 138, 139, 140, 149, 150, 151, 152, 155, 157, 158,
+         159, 160, 141, 161, 200)
 
 
 def run(prefix, *args):
