@@ -52,12 +52,15 @@ def test_screenshots_for_review(shared_prefix):
     Path(folder).mkdir(parents=True, exist_ok=True)
     exe = shared_prefix.put(CHECKS, "C:\\tw\\templates")
     shared_prefix.start_server()
-    for dialog in SHOWN:
-        proc = subprocess.Popen(["wine", exe, "show", str(dialog), "4000"], env=shared_prefix.env(),
+    shots = [(str(d), f"template-{d}") for d in SHOWN]
+    shots += [(f"{d} leftover", f"template-{d}-leftover") for d in (141, 161)]
+    for args, name in shots:
+        dialog, *view = args.split()
+        proc = subprocess.Popen(["wine", exe, "show", dialog, "4000", *view], env=shared_prefix.env(),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(2.5)
         subprocess.run(["import", "-window", "root", "-display", shared_prefix.display,
-                        str(Path(folder) / f"template-{dialog}.png")], check=True, timeout=30)
+                        str(Path(folder) / f"{name}.png")], check=True, timeout=30)
         proc.wait(timeout=60)
 
 

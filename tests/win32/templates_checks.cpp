@@ -7,9 +7,11 @@
 //
 //     templates_checks.exe                   run the checks
 //     templates_checks.exe icon STUB.exe     check the program icon of the stub
-//     templates_checks.exe show ID [MS]      show template ID (a page inside its
+//     templates_checks.exe show ID [MS [leftover]]
+//                                            show template ID (a page inside its
 //                                            frame) for MS milliseconds, with
-//                                            the wizard's fonts, for screenshots
+//                                            the wizard's fonts, for screenshots;
+//                                            the uninstaller in its leftover view
 #include <windows.h>
 #include <commctrl.h>
 #include <initializer_list>
@@ -432,7 +434,7 @@ void CheckAll() {
 
 // Shows one template with the wizard's fonts (Tahoma 8 for the labels, bold
 // 12 or 10 points for the title) for a screenshot.
-void Show(unsigned id, DWORD ms) {
+void Show(unsigned id, DWORD ms, bool leftover) {
     const Template* t = nullptr;
     for (const Template& each : kTemplates)
         if (each.id == id) t = &each;
@@ -454,10 +456,41 @@ void Show(unsigned id, DWORD ms) {
     // (the restart box and notice show only without the other two).
     for (int i : {1004, 1005, 1007})
         if (id == 140 || id == 160) ShowWindow(GetDlgItem(dialog, i), SW_SHOW);
-    if (id == 141 || id == 161) {
+    if ((id == 141 || id == 161) && !leftover) {
         SetDlgItemTextA(dialog, 1003, "Deleting files...");
         SetDlgItemTextA(dialog, 1004, "C:\\Program Files\\Acme\\bin\\acme.exe");
         SendDlgItemMessageA(dialog, 1023, PBM_SETPOS, 40, 0);
+    } else if (id == 141 || id == 161) {
+        // The view of leftover files at the end of an uninstall.
+        static const char kLeftover[] =
+            "Some folders contain files which was not created by this installation and can not be "
+            "deleted automatically. Select a check box near a file or a folder you want to delete "
+            "and then click 'Delete' button.";
+        SetDlgItemTextA(dialog, 1001, "Uninstall Completed");
+        SetDlgItemTextA(dialog, 1012, "Finish");
+        if (id == 161) {
+            for (int i : {1002, 1003}) ShowWindow(GetDlgItem(dialog, i), SW_HIDE);
+            SetDlgItemTextA(dialog, 1007, kLeftover);
+        } else {
+            SetDlgItemTextA(dialog, 1002, "Acme Editor have been succesfully removed from your computer.");
+            SetDlgItemTextA(dialog, 1003, kLeftover);
+        }
+        for (int i : {1004, 1023}) ShowWindow(GetDlgItem(dialog, i), SW_HIDE);
+        for (int i : {1010, 1011, 1026}) ShowWindow(GetDlgItem(dialog, i), SW_SHOW);
+        HWND tree = GetDlgItem(dialog, 1026);
+        TVINSERTSTRUCTA item = {};
+        item.hInsertAfter = TVI_LAST;
+        item.item.mask = TVIF_TEXT;
+        for (const char* path : {"C:\\Program Files\\Acme", "C:\\Documents and Settings\\All Users\\Acme"}) {
+            item.hParent = TVI_ROOT;
+            item.item.pszText = const_cast<char*>(path);
+            HTREEITEM parent = reinterpret_cast<HTREEITEM>(
+                SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+            item.hParent = parent;
+            item.item.pszText = const_cast<char*>("settings.ini");
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+        }
     }
     SetWindowTextA(frame ? frame : dialog, "Acme Editor Setup");
     DWORD end = GetTickCount() + ms;
@@ -510,7 +543,8 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&icc);
     if (!LoadLibraryA("RichEd32.Dll")) printf("note: RichEd32.Dll did not load\n");
     if (argc >= 3 && !strcmp(argv[1], "show")) {
-        Show(strtoul(argv[2], nullptr, 10), argc >= 4 ? strtoul(argv[3], nullptr, 10) : 3000);
+        Show(strtoul(argv[2], nullptr, 10), argc >= 4 ? strtoul(argv[3], nullptr, 10) : 3000,
+             argc >= 5 && !strcmp(argv[4], "leftover"));
         return 0;
     }
     if (argc >= 3 && !strcmp(argv[1], "icon")) CheckIcon(argv[2]);
