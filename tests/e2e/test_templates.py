@@ -48,7 +48,7 @@ def test_the_stub_has_its_icon_and_no_dialog_resources(shared_prefix):
 def test_screenshots_for_review(shared_prefix):
     folder = os.environ.get("TW_TEMPLATE_SHOTS")
     if not folder:
-        return
+        pytest.skip("screenshots only with TW_TEMPLATE_SHOTS=<folder>")
     Path(folder).mkdir(parents=True, exist_ok=True)
     exe = shared_prefix.put(CHECKS, "C:\\tw\\templates")
     shared_prefix.start_server()
