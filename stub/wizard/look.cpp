@@ -97,7 +97,11 @@ void InvalidateBehind(HWND control, bool useParent) {
 
 void SetStatusText(HWND page, HWND label, const char* text) {
     if (g.silentMode || !label) return;
+    // Not drawn at once over the old text (the label is transparent), but
+    // after the background behind it has been painted again.
+    SendMessageA(label, WM_SETREDRAW, FALSE, 0);
     SetWindowTextA(label, text);
+    SendMessageA(label, WM_SETREDRAW, TRUE, 0);
     InvalidateBehind(label, false);
     UpdateWindow(page);
 }

@@ -166,12 +166,16 @@ bool InitPage(HWND page, int index) {
     case kLicensePage:
     case kReadmePage: {
         const char* text = index == kLicensePage ? g.licenseText : g.readmeText;
+        HWND edit = Item(page, 1017);
         if (text) {
             // The control's default limit would cut a long text at 32K.
-            SendDlgItemMessageA(page, 1017, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
-            SetDlgItemTextA(page, 1017, text);
+            SendMessageA(edit, EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+            SetWindowTextA(edit, text);
         }
-        break;
+        // Focused for scrolling, with the caret at the start rather than the
+        // whole text selected.
+        SetFocus(edit);
+        return false;
     }
     case kDestinationPage:
         InitDestinationPage(page);

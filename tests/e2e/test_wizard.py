@@ -18,10 +18,10 @@ from system_support import craft_setup, product_record, record, text
 from wizard_support import (BACK, CANCEL, COMPLETED, MARKER, NEXT, NOT_INSTALLED,
                             QUIT_QUESTION, QUIT_WHILE_INSTALLING, TOOLS, UNINSTALL_KEY, P,
                             cancel_wizard, dumped_pages, make_setup, marker_program, on_page,
-                            open_wizard, pages, put_marker, read_lines, save_pictures, toml_path)
+                            open_wizard, pages, put_marker, q, read_lines, save_pictures)
 
-LICENSE = "Licence of Tw Full\r\nYou may use it.\r\n"
-NOTES = "Notes of Tw Full\r\nRead them first.\r\n"
+LICENSE = "Licence of the product\r\nYou may use it.\r\n"
+NOTES = "Notes of the product\r\nRead them first.\r\n"
 
 
 @pytest.fixture(scope="module")
@@ -39,6 +39,11 @@ def start_menu_folders(prefix):
     common = prefix.drive_c / "ProgramData/Microsoft/Windows/Start Menu/Programs"
     [own] = prefix.drive_c.glob("users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
     return common, own
+
+
+def run(prefix, setup, **kw):
+    """Runs a setup from a folder of its own (not the one it installs into)."""
+    return prefix.run_exe(setup, folder="C:\\tw\\setups\\" + setup.stem, **kw)
 
 
 def box_tuples(t):
@@ -78,6 +83,7 @@ def test_every_page_in_order_and_what_the_installation_leaves(prefix, tmp_path, 
     compact = layout == "compact"
     setup = full_setup(tmp_path, layout)
     name = f"Full{layout.capitalize()}"
+    product = f"Tw {name}"
     chosen = f"C:\\tw\\{name}-chosen"
     common, own = start_menu_folders(prefix)
     (own / "Tw Picked").mkdir(parents=True, exist_ok=True)
@@ -89,28 +95,28 @@ def test_every_page_in_order_and_what_the_installation_leaves(prefix, tmp_path, 
         return prefix.win_path(bmp)
 
     group_list = P(1021) if compact else P(1019)
-    script = (open_wizard("Tw Full Setup")
+    script = (open_wizard(f"{product} Setup")
               + on_page("Select Setup Language", snap=shot(1, "language")) + [f"click {NEXT}"]
               + on_page("Welcome to", snap=shot(2, "welcome")) + [f"click {NEXT}"]
               + on_page("License Agreement", snap=shot(3, "license"))
               + [f"click {CANCEL}", f'box-if "Are you sure" NO', f"click {NEXT}"]
               + on_page("Information", snap=shot(4, "readme")) + [f"click {NEXT}"]
               + on_page("Choose Destination Location", snap=shot(5, "destination"))
-              + [f'set-text {P(1018)} "{chosen}"', f"click {NEXT}"]
+              + [f"set-text {P(1018)} {q(chosen)}", f"click {NEXT}"]
               + on_page("Select Start Menu Folder", snap=shot(6, "start-menu"))
               + [f'select {group_list} "Tw Picked"', f"check {P(1004)} 0", "sleep 100", "dump",
                  f"click {NEXT}"]
               + on_page("Ready to Install", snap=shot(7, "ready")) + [f"click {NEXT}"]
               + on_page("Setup Complete", snap=shot(9, "finish")) + [f"click {CANCEL}"])
-    t = prefix.run_exe(setup, script=script, timeout=90)
+    t = run(prefix, setup, script=script, timeout=90)
     assert_ended(t, COMPLETED)
     # The only box: the licence page's No asks the ordinary quit question.
-    assert box_tuples(t) == [("Tw Full Setup", QUIT_QUESTION, "question", ["YES", "NO"], "NO")], \
+    assert box_tuples(t) == [(f"{product} Setup", QUIT_QUESTION, "question", ["YES", "NO"], "NO")], \
         t.summary()
     language, welcome, license, readme, destination, start, start_after, ready, finish = \
         dumped_pages(t)
     for page in dumped_pages(t):
-        assert page.caption == "Tw Full Setup", page
+        assert page.caption == f"{product} Setup", page
 
     # The buttons of each page: (caption, visible, enabled) of Back, Next, Cancel.
     browsing = [("< &Back", True, True), ("&Next >", True, True), ("Cancel", True, True)]
@@ -131,9 +137,9 @@ def test_every_page_in_order_and_what_the_installation_leaves(prefix, tmp_path, 
         assert welcome.text(1001) == "Welcome to Setup"   # text 7 replaces the title
         assert not welcome.shown(1003)
     else:
-        assert welcome.text(1001) == "Welcome to Tw Full setup program"
+        assert welcome.text(1001) == f"Welcome to {product} setup program"
         assert welcome.text(1003).startswith("It is strongly recommemded")
-    assert welcome.text(1002) == "This program will install Tw Full on your computer."
+    assert welcome.text(1002) == f"This program will install {product} on your computer."
     assert welcome.text(1006) == "Click Next to continue, or Cancel to exit Setup."
     assert license.text(1017).replace("\r\n", "\n").strip() == LICENSE.replace("\r\n", "\n").strip()
     assert license.text(1003) == "Do you accept all the terms of the preceding license agreement?"
@@ -148,24 +154,24 @@ def test_every_page_in_order_and_what_the_installation_leaves(prefix, tmp_path, 
     assert start.check(1004) == (1, True, True)
     assert start.check(1005) == (0, False, True)
     names = start.page[1021 if compact else 1019]["items"]
-    assert (names[0] if compact else names[names.index("Tw Full")]) == "Tw Full"
+    assert (names[0] if compact else names[names.index(product)]) == product
     assert "Tw Picked" in names and len(names) == len({n.lower() for n in names})
     field = 1021 if compact else 1018
-    assert start.text(field) == "Tw Full" and start_after.text(field) == "Tw Picked"
+    assert start.text(field) == product and start_after.text(field) == "Tw Picked"
     assert start_after.check(1004)[0] == 0
 
     assert ready.text(1003).startswith("Click Install to begin the installation")
     # Finish: the readme and the launch options, both ticked; no restart.
     assert finish.check(1005) == (1, True, True) and finish.check(1004) == (1, True, True)
     assert not finish.shown(1006) and not finish.shown(1008) and not finish.shown(1007)
-    assert finish.text(1004) == "&Launch Tw Full" and finish.text(1005) == "&View the readme file"
+    assert finish.text(1004) == f"&Launch {product}" and finish.text(1005) == "&View the readme file"
 
     # What was installed, where the user chose.
     folder = prefix.unix_path(chosen)
     assert (folder / "app.txt").read_text() == "the application"
     assert (folder / "uninstall.exe").exists() and (folder / "uninstall.log").exists()
     assert (own / "Tw Picked" / "Tw Full.lnk").exists()
-    assert not (own / "Tw Full").exists()
+    assert not (own / product).exists()
     assert not list(prefix.drive_c.glob("users/*/Desktop/Tw Full.lnk"))
     entry = prefix.reg_query(UNINSTALL_KEY + f"Tw{name}")
     assert entry["UninstallString"][1] == chosen + "\\uninstall.exe"
@@ -177,7 +183,7 @@ def test_every_page_in_order_and_what_the_installation_leaves(prefix, tmp_path, 
 
 # --------------------------------------------------------------- sequence
 
-SEQ_LOG = "C:\\tw\\Seq\\stages.txt"
+SEQ_LOG = TOOLS + "\\seq-stages.txt"
 
 
 def sequence_setup(tmp_path):
@@ -199,13 +205,13 @@ def test_back_next_exit_actions_and_cancel_on_the_ready_page(prefix, tmp_path):
     script = (open_wizard("Tw Seq Setup") + on_page("Welcome to")
               + ["key ENTER"]      # Enter acts as Next
               + on_page("Choose Destination Location")
-              + [f'set-text {P(1018)} "{typed}"', f"click {BACK}"]
+              + [f"set-text {P(1018)} {q(typed)}", f"click {BACK}"]
               + on_page("Welcome to") + [f"click {NEXT}"]
               + on_page("Choose Destination Location") + [f"click {NEXT}"]
               + on_page("Ready to Install")
               + [f"click {CANCEL}", 'box-if "Are you sure" NO', "sleep 300", "dump",
                  f"click {CANCEL}", 'box-if "Are you sure" YES'])
-    t = prefix.run_exe(setup, script=script, timeout=60)
+    t = run(prefix, setup, script=script, timeout=60)
     assert_ended(t, NOT_INSTALLED)
     welcome, dest, welcome2, dest2, ready, ready_after_no = dumped_pages(t)
     # Back on the first page shown is hidden; later pages show it.
@@ -248,10 +254,10 @@ def test_cancel_while_installing_holds_the_thread(prefix, tmp_path, answer, layo
     held = ["wait-box", "dump", "sleep 1500", "dump", f'box-if "in progress" {answer}']
     script = (open_wizard(f"Tw {name} Setup") + on_page("Ready to Install", dump=False)
               + [f"click {NEXT}", f'wait-text {P(1001)} "Installing"', "sleep 200", "dump",
-                 f'snap "{prefix.win_path(picture)}"', f"click {CANCEL}"] + held)
+                 f"snap {q(prefix.win_path(picture))}", f"click {CANCEL}"] + held)
     if answer == "NO":
-        script += ["sleep 500", "dump"] + on_page("Setup Complete") + [f"click {CANCEL}"]
-    t = prefix.run_exe(setup, script=script, timeout=120)
+        script += on_page("Setup Complete") + [f"click {CANCEL}"]
+    t = run(prefix, setup, script=script, timeout=120)
     folder = prefix.unix_path(f"C:\\tw\\{name}")
     dumps = dumped_pages(t)
     running, held1, held2 = dumps[:3]
@@ -264,9 +270,9 @@ def test_cancel_while_installing_holds_the_thread(prefix, tmp_path, answer, layo
     assert box_tuples(t)[0] == (f"Tw {name} Setup", QUIT_WHILE_INSTALLING, "question",
                                 ["YES", "NO"], answer), t.summary()
     if answer == "NO":
+        # Released, it went on to the end.
         assert_ended(t, COMPLETED)
-        after = dumps[3]
-        assert after.text(1001) != "Installing" or after.page[1023]["pos"] > pos
+        assert dumps[3].text(1001) == "Setup Complete"
         assert len(list(folder.rglob("*.bin"))) == 2000
         assert prefix.reg_query(UNINSTALL_KEY + f"Tw{name}") is not None
     else:
@@ -276,6 +282,13 @@ def test_cancel_while_installing_holds_the_thread(prefix, tmp_path, answer, layo
         assert prefix.reg_query(UNINSTALL_KEY + f"Tw{name}") is None
     assert len(t.boxes) == 1, t.summary()
     save_pictures({picture.with_suffix(".png").name: picture}, tmp_path)
+
+
+def test_status_labels_written_by_a_worker_thread_keep_no_old_text(shared_prefix):
+    """build/bin/stub-status-checks.exe: SetStatusText from a second thread
+    on a transparent label of the progress page template."""
+    t = shared_prefix.run_exe(BIN / "stub-status-checks.exe", timeout=60)
+    assert not t.timed_out and not t.crashed and t.exit_code == 0, t.summary()
 
 
 # --------------------------------------------------------------- language
@@ -292,7 +305,7 @@ def test_choosing_another_language_relabels_frame_buttons_and_page(prefix, tmp_p
               + on_page("Willkommen zum Setup") + [f"click {BACK}"]
               + on_page("Sprache") + [f'select {P(1021)} "English"'] + on_page("Select Setup")
               + cancel_wizard("Tw Lang Setup")[2:])
-    t = prefix.run_exe(setup, script=script, timeout=60)
+    t = run(prefix, setup, script=script, timeout=60)
     assert_ended(t, NOT_INSTALLED)
     english, german, german_again, welcome, back, english_again = dumped_pages(t)
     assert english.caption == "Tw Lang Setup"
@@ -358,7 +371,7 @@ def test_start_menu_options(start_menu_prefix, tmp_path, case, layout):
     click_group = [f"check {P(1003)} 0", "sleep 100", "dump"] if group == (1, True) else []
     script = (open_wizard() + on_page("Select Start Menu Folder") + click_group
               + cancel_wizard()[2:])
-    t = start_menu_prefix.run_exe(setup, script=script, timeout=60)
+    t = run(start_menu_prefix, setup, script=script, timeout=60)
     assert_ended(t, NOT_INSTALLED)
     page = dumped_pages(t)[0]
     assert (page.check(1003)[:2], page.check(1004)[:2], page.check(1005)[:2]) == \
@@ -406,7 +419,7 @@ def test_finish_page_options(prefix, tmp_path, case):
         script += [f"check {P(1006)} 0", f"click {CANCEL}", "box OK"]
     else:
         script += ["key ENTER", "sleep 500", "dump", "key ESCAPE"]   # Escape acts as Finish
-    t = prefix.run_exe(setup, script=script, timeout=60)
+    t = run(prefix, setup, script=script, timeout=60)
     assert_ended(t, COMPLETED)
     page = dumped_pages(t)[0]
     boxes = {i: page.page[i] for i in (1004, 1005, 1006) if page.shown(i)}
@@ -433,7 +446,7 @@ def test_finish_page_options(prefix, tmp_path, case):
 def test_a_required_restart_without_finish_page_is_asked_for(prefix, tmp_path):
     setup = make_setup(tmp_path, "RestartAsk", pages(ready=True), "reboot_required = true",
                        files=[("a.txt", "a")])
-    t = prefix.run_exe(setup, script=open_wizard() + on_page("Ready", dump=False)
+    t = run(prefix, setup, script=open_wizard() + on_page("Ready", dump=False)
                        + [f"click {NEXT}", 'box-if "Restart the system now?" NO'], timeout=60)
     assert_ended(t, COMPLETED)
     assert box_tuples(t) == [(
@@ -447,7 +460,7 @@ def test_a_required_restart_without_finish_page_is_asked_for(prefix, tmp_path):
 def test_a_progress_only_setup_installs_and_closes_by_itself(prefix, tmp_path):
     setup = make_setup(tmp_path, "Quick", pages() + marker_program(
         "C:\\tw\\Quick-stages.txt", "after-install", "after-install"), files=[("a.txt", "a")])
-    t = prefix.run_exe(setup, timeout=60)
+    t = run(prefix, setup, timeout=60)
     assert_ended(t, COMPLETED)
     assert t.boxes == [], t.summary()
     assert [w["caption"] for w in t.of("window")] == ["Tw Quick Setup"], t.summary()
@@ -461,7 +474,7 @@ def crafted(tmp_path, name, enabled, layout=0):
     product = bytearray(product_record(f"Tw {name}", key=f"Tw{name}"))
     product[-2] |= layout
     switches = bytes(1 if i in enabled else 0 for i in range(12))
-    records = [bytes(product), record(1, text("%InstallPath%") + text(f"C:\\tw\\{name}")),
+    records = [bytes(product), record(1, text("%InstallPath%") + text(f"C:\\tw\\{name}-app")),
                record(1, text("%UninstallerFileName%") + text("uninstall.exe")),
                record(2, switches),
                record(5, bytes([9, 0, 10, 0]) + text("Crafted Setup"))]
@@ -470,15 +483,16 @@ def crafted(tmp_path, name, enabled, layout=0):
 
 @pytest.mark.parametrize("case,enabled", [("none", []), ("slots-without-dialogs", [4, 5, 7])])
 def test_a_script_that_shows_no_page_ends_without_a_window(prefix, tmp_path, case, enabled):
-    t = prefix.run_exe(crafted(tmp_path, f"NoPage{len(enabled)}", enabled), timeout=30)
+    t = run(prefix, crafted(tmp_path, f"NoPage{len(enabled)}", enabled), timeout=30)
     assert_ended(t, NOT_INSTALLED)
     assert t.boxes == [] and t.of("window") == [], t.summary()
-    assert not prefix.unix_path(f"C:\\tw\\NoPage{len(enabled)}").exists()
+    assert not prefix.unix_path(f"C:\\tw\\NoPage{len(enabled)}-app").exists()
 
 
 def test_slots_without_dialogs_are_passed_over(prefix, tmp_path):
-    t = prefix.run_exe(crafted(tmp_path, "Slots", [4, 10]), timeout=30)
+    t = run(prefix, crafted(tmp_path, "Slots", [4, 10]), timeout=30)
     assert_ended(t, COMPLETED)
+    assert prefix.reg_query(UNINSTALL_KEY + "TwSlots") is not None
     assert [w["caption"] for w in t.of("window")] == ["Crafted Setup"], t.summary()
 
 
@@ -498,7 +512,7 @@ def test_the_corner_label_opens_the_makers_page(prefix, tmp_path, hidden):
     script = (open_wizard() + on_page("Ready", dump=False)
               + ["click-at 20 -36", "sleep 2500", "click-at 200 -36", "sleep 1000"]
               + cancel_wizard()[2:])
-    t = prefix.run_exe(setup, script=script, timeout=60)
+    t = run(prefix, setup, script=script, timeout=60)
     assert_ended(t, NOT_INSTALLED)
     opened = seen.read_text().split() if seen.exists() else []
     assert opened == ([] if hidden else ["https://tarnwick.org/"]), t.summary()

@@ -39,6 +39,11 @@ def P(control_id):
     return f"0/{control_id}"
 
 
+def q(words):
+    """Words quoted for a driver script (which reads backslash escapes)."""
+    return '"' + words.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 def toml_path(win_path):
     """A Windows path as a TOML basic string's body."""
     return win_path.replace("\\", "\\\\")
@@ -94,17 +99,17 @@ def read_lines(prefix, win_path):
 
 def open_wizard(caption="Setup"):
     """Waits for the frame (the window that has a Cancel button)."""
-    return [f'wait-window "{caption}" {CANCEL}', f"wait-control {CANCEL}"]
+    return [f"wait-window {q(caption)} {CANCEL}", f"wait-control {CANCEL}"]
 
 
 def on_page(title, dump=True, snap=None):
     """Waits until the page titled title is shown, then dumps it (and saves
     its picture to snap, a Windows path)."""
-    script = [f'wait-text {P(1001)} "{title}"', "sleep 150"]
+    script = [f"wait-text {P(1001)} {q(title)}", "sleep 150"]
     if dump:
         script.append("dump")
     if snap:
-        script.append(f'snap "{snap}"')
+        script.append(f"snap {q(snap)}")
     return script
 
 

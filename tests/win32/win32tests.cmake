@@ -110,3 +110,10 @@ target_compile_definitions(stub-templates-checks PRIVATE WIN32_LEAN_AND_MEAN _WI
 target_link_options(stub-templates-checks PRIVATE -static -static-libgcc -static-libstdc++)
 target_link_libraries(stub-templates-checks PRIVATE comctl32 gdi32)
 set_target_properties(stub-templates-checks PROPERTIES SUFFIX ".exe")
+
+# The wizard's status labels written from a worker thread (SetStatusText).
+add_system_check_program(stub-status-checks tests/win32/status_checks.cpp stub/wizard/look.cpp
+  ${STUB_DIALOG_SOURCE})
+add_dependencies(stub-status-checks stub_dialogs)
+target_include_directories(stub-status-checks PRIVATE stub/wizard stub/resources)
+target_link_libraries(stub-status-checks PRIVATE gdi32)
