@@ -160,7 +160,7 @@ def dumped_pages(t):
 
 def gallery_wanted():
     """Pictures go to docs/gallery only when TW_GALLERY=1 asks for them."""
-    return os.environ.get("TW_GALLERY") == "1"
+    return bool(os.environ.get("TW_GALLERY"))
 
 
 def save_pictures(shots, prefix_tmp):
