@@ -51,8 +51,10 @@ void SetExpandedText(HWND window, const char* text) {
 void ApplyTexts(HWND page, int index) {
     pageIndex = index;
     HWND frame = GetParent(page);
+    // The background window's title too is shown with its variables
+    // replaced ("%PRODUCT% Setup" would otherwise be shown as it stands).
     const char* title = LookupText(index, 0);
-    if (g.backgroundWindow && title) SetWindowTextA(static_cast<HWND>(g.backgroundWindow), title);
+    SetExpandedText(static_cast<HWND>(g.backgroundWindow), title);
     SetExpandedText(frame, title);
     for (int k = 0; k < 4; ++k) {
         int number = kButtonCaptions[index][k];

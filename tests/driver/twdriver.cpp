@@ -817,7 +817,8 @@ void Driver::Dump(HWND top) {
     DWORD pid = 0;
     GetWindowThreadProcessId(top, &pid);
     Emit(Json().Str("event", "dump").Str("hwnd", Hex(uintptr_t(top))).Int("pid", pid)
-             .Str("class", ClassOf(top)).Str("caption", TextOf(top)).Raw("controls", controls));
+             .Str("class", ClassOf(top)).Str("caption", TextOf(top))
+             .Str("style", Hex(DWORD(GetWindowLongW(top, GWL_STYLE)))).Raw("controls", controls));
 }
 
 // Runs the current action when it does not wait for a box. An action that

@@ -20,6 +20,8 @@ from wizard_support import (BACK, CANCEL, COMPLETED, MARKER, NEXT, NOT_INSTALLED
                             cancel_wizard, dumped_pages, make_setup, marker_program, on_page,
                             open_wizard, pages, put_marker, q, read_lines, save_pictures)
 
+WS_MINIMIZEBOX = 0x20000
+
 LICENSE = "Licence of the product\r\nYou may use it.\r\n"
 NOTES = "Notes of the product\r\nRead them first.\r\n"
 
@@ -291,6 +293,22 @@ def test_status_labels_written_by_a_worker_thread_keep_no_old_text(shared_prefix
     assert not t.timed_out and not t.crashed and t.exit_code == 0, t.summary()
 
 
+def test_a_failure_answered_no_closes_the_wizard_after_the_rollback(prefix, tmp_path):
+    setup = make_setup(tmp_path, "Abort", pages(ready=True, finish=True),
+                       files=[("a.txt", "a"), ("sub/b.txt", "b")])
+    folder = prefix.unix_path("C:\\tw\\Abort")
+    folder.mkdir(parents=True)
+    (folder / "sub").write_text("a file where the setup wants a folder")
+    t = run(prefix, setup, script=open_wizard() + on_page("Ready", dump=False)
+            + [f"click {NEXT}", 'box-if "Error creating" NO'], timeout=60)
+    # The installation stopped, was rolled back, and the wizard closed by
+    # itself without the finish page.
+    assert_ended(t, NOT_INSTALLED)
+    assert [b["text"].startswith("Error creating") for b in t.boxes] == [True], t.summary()
+    assert [p.name for p in folder.iterdir()] == ["sub"]
+    assert prefix.reg_query(UNINSTALL_KEY + "TwAbort") is None
+
+
 # --------------------------------------------------------------- language
 
 def test_choosing_another_language_relabels_frame_buttons_and_page(prefix, tmp_path):
@@ -309,6 +327,7 @@ def test_choosing_another_language_relabels_frame_buttons_and_page(prefix, tmp_p
     assert_ended(t, NOT_INSTALLED)
     english, german, german_again, welcome, back, english_again = dumped_pages(t)
     assert english.caption == "Tw Lang Setup"
+    assert int(t.of("dump")[0]["style"], 16) & WS_MINIMIZEBOX   # no background: it may be minimised
     assert english.buttons()[1:] == [("&Next >", True, True), ("Cancel", True, True)]
     assert german.caption == "Tw Lang Installation"
     assert [b[0] for b in german.buttons()] == ["< &Zurück", "&Weiter >", "Abbrechen"]
@@ -323,6 +342,21 @@ def test_choosing_another_language_relabels_frame_buttons_and_page(prefix, tmp_p
     assert english_again.caption == "Tw Lang Setup" and english_again.text(1003) == "&Language:"
     # The quit question is asked in the language chosen last.
     assert [b["text"] for b in t.boxes] == [QUIT_QUESTION], t.summary()
+
+
+def test_in_front_of_a_background_window(prefix, tmp_path):
+    body = ('[background]\ntop_color = "#003366"\nbottom_color = "#000000"\n\n'
+            + pages(welcome=True, ready=True))
+    setup = make_setup(tmp_path, "Bg", body, "background_has_caption = true")
+    t = run(prefix, setup, script=open_wizard() + on_page("Welcome to") + cancel_wizard()[2:],
+            timeout=60)
+    assert_ended(t, NOT_INSTALLED)
+    # The background's title is the page's title, variables replaced.
+    windows = {w["class"]: w["caption"] for w in t.of("window")}
+    assert windows == {"TarnwickBGWindow": "Tw Bg Setup", "#32770": "Tw Bg Setup"}, t.summary()
+    # The frame cannot be minimised away from its background.
+    assert not int(t.of("dump")[0]["style"], 16) & WS_MINIMIZEBOX
+    assert box_tuples(t) == [("Tw Bg Setup", QUIT_QUESTION, "question", ["YES", "NO"], "YES")]
 
 
 # --------------------------------------------------------------- start menu
