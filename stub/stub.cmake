@@ -24,6 +24,7 @@ set(STUB_SOURCES
   stub/wizard/look.cpp
   stub/wizard/folder.cpp
   stub/wizard/background.cpp
+  stub/wizard/question.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp
   stub/system/files.cpp
@@ -31,6 +32,10 @@ set(STUB_SOURCES
   stub/system/registry.cpp
   stub/system/privileges.cpp
   stub/uninstall/uninstaller.cpp
+  stub/uninstall/dialog.cpp
+  stub/uninstall/leftovers.cpp
+  stub/uninstall/interim_templates.cpp
+  stub/resources/interim_dialogs.rc
   stub/resources/stub.rc
 )
 
