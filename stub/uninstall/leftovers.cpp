@@ -259,12 +259,6 @@ void OnLeftoverTreeNotify(HWND dialog, const NMHDR* header) {
         if (TreeView_HitTest(tree, &hit) && (hit.flags & TVHT_ONITEMSTATEICON)) ToggleCheck(dialog, tree, hit.hItem);
         break;
     }
-    case TVN_KEYDOWN:
-        // The space bar flips the selected item's box as a click does.
-        if (reinterpret_cast<const NMTVKEYDOWN*>(header)->wVKey == VK_SPACE) {
-            if (HTREEITEM item = TreeView_GetSelection(tree)) ToggleCheck(dialog, tree, item);
-        }
-        break;
     case TVN_ITEMEXPANDEDA:
     case TVN_ITEMEXPANDEDW:
         if (view->itemNew.state & TVIS_EXPANDED) {
