@@ -277,3 +277,222 @@ def test_check_boxes_and_a_read_only_file_kept(prefix):
                             "warning", ["YES", "NO"]), t.summary()
     assert tree(dumps[-1]) == [(f, 0), (sub, 0), (sub + "\\", 0)] and not enabled[-1]
     assert exists(prefix, ro_path) and not exists(prefix, plain) and exists(prefix, sub + "\\inner.txt")
+
+
+# --------------------------------------------------------------- files in use
+
+def test_a_file_in_use_is_asked_about_and_deleted_at_the_restart(prefix):
+    folder = "C:\\tw\\held"
+    busy, free = folder + "\\busy.dll", folder + "\\free.txt"
+    command = place_uninstaller(prefix, "C:\\tw\\held-uninstaller", ["a," + folder, "b," + busy, "b," + free])
+    make_files(prefix, busy, free)
+    marker, holder = hold(prefix, busy)
+    try:
+        # Yes tries again; No leaves it for the restart. The folder still
+        # holds it, so the leftover view opens, without the file.
+        t = remove(prefix, command, [
+            "box YES", 'box-if "busy.dll" YES', 'box-if "busy.dll" NO', "wait-control 1026",
+            "tree-expand 1026 " + quote(folder), "sleep 300", "dump", "click 1012", 'box-if "Restart" NO'],
+            timeout=90)
+    finally:
+        marker.unlink()
+        holder.wait(timeout=60)
+    in_use = (f"The file {busy} \nis currently in use by another application.\nWould you like to try "
+              "deleting the file again, rather than \ninitiating a reboot at the end of the uninstallation "
+              "process?")
+    assert boxes(t)[1:] == [("Deleting File", in_use, "warning", ["YES", "NO"])] * 2 + [
+        (CAPTION, RESTART_QUESTION, "question", ["YES", "NO"])], t.summary()
+    assert launch_codes(t) == [DONE, [DONE]], t.summary()
+    [view] = t.of("dump")
+    assert tree(view) == [(folder, 0)]
+    assert not exists(prefix, free) and exists(prefix, busy)
+    pending = prefix.wine(["reg", "query", PENDING_KEY, "/v", "PendingFileRenameOperations"]).stdout
+    assert busy.upper() in pending.upper(), pending
+
+
+# --------------------------------------------------------------- quitting
+
+def test_quitting_mid_replay_leaves_the_lines_not_yet_replayed(prefix):
+    """A program run at removal time holds the replay for 4 s; the user
+    presses Cancel meanwhile, first keeps the removal going, then quits."""
+    folder = "C:\\tw\\quit"
+    marker = prefix.put(BIN / "tw-marker.exe", "C:\\tw\\tools")
+    command = place_uninstaller(prefix, "C:\\tw\\quit-uninstaller", [
+        "a," + folder, f"b,{folder}\\first.txt", f"d,{marker},C:\\tw\\tools\\quit.txt 4000 ran,,1,0,0",
+        f"b,{folder}\\last.txt"])
+    make_files(prefix, f"{folder}\\first.txt", f"{folder}\\last.txt")
+    before = temp_files(prefix)
+    t = remove(prefix, command, [
+        "box YES", 'wait-window "TwRemove Uninstall"', "sleep 1000", "dump", "click 1012", "box NO",
+        "click 1012", "box YES"])
+    quit_box = (CAPTION, QUIT_QUESTION, "warning", ["YES", "NO"])
+    assert boxes(t)[1:] == [quit_box, quit_box], t.summary()
+    assert launch_codes(t) == [DONE, [NOT_DONE]], t.summary()
+    # The replay's window while the program runs: the line before it is shown.
+    [dump] = t.of("dump")
+    texts = shown(dump)
+    assert (dump["caption"], texts[1001], texts[1002], texts[1003], texts[1004], texts[1012]) == (
+        CAPTION, "Application Removal", "Please wait while the Tw Remove is removed from your computer.",
+        "Deleting files...", f"{folder}\\last.txt", "Cancel")
+    assert 1026 not in texts and 1010 not in texts and 1007 not in controls(dump)
+    assert not exists(prefix, f"{folder}\\last.txt") and exists(prefix, f"{folder}\\first.txt")
+    assert prefix.unix_path("C:\\tw\\tools\\quit.txt").read_text() == "ran\n"
+    assert temp_files(prefix) == before
+
+
+# --------------------------------------------------------------- shared files
+
+def shared_text(path):
+    folder, name = path.rsplit("\\", 1)
+    return ("The system indicates that the following shared file is no longer used by any programs. If any "
+            "programs are still using this file and it is removed, those programs may not function. Are you "
+            f"sure you want to remove the shared file? \n\nFile name: {name}\nLocated in: {folder}\n\n"
+            "Leaving this file will not harm your system. If you are not sure what to do, it is suggested "
+            "that you choose to not to remove this shared component.")
+
+
+def test_shared_files_are_kept_removed_or_all_removed(prefix):
+    folder = "C:\\tw\\shared"
+    # In the order the replay meets them (the log's last line first).
+    names = ["closed", "yes", "all-then-no", "all-then-yes", "quiet", "still-used"]
+    paths = {n: f"{folder}\\{n}.dll" for n in names}
+    command = place_uninstaller(prefix, "C:\\tw\\shared-uninstaller", ["g," + paths[n] for n in reversed(names)])
+    make_files(prefix, *paths.values())
+    for n in names:
+        prefix.reg_add(SHARED_DLLS, paths[n], 2 if n == "still-used" else 1, "REG_DWORD")
+    question = ['wait-next-window "Shared File Detected"', "dump"]
+    all_shared = 'box-if "remove all shared components" {}'
+    t = remove(prefix, command, [
+        "box YES",
+        *question, "close",                                  # No, as Escape and Close answer
+        *question, "click 1",                                # Yes
+        *question, "click 1011", all_shared.format("NO"),    # Yes To All, not confirmed: only this one
+        *question, "click 1011", all_shared.format("YES"),   # confirmed: no more questions
+        "box OK"])
+    dumps = t.of("dump")
+    assert [(d["caption"], shown(d)[1001]) for d in dumps] == [
+        ("Shared File Detected", shared_text(paths[n])) for n in names[:4]], t.summary()
+    assert {c: shown(dumps[0])[c] for c in (1, 1011, 2)} == {1: "&Yes", 1011: "Yes To &All", 2: "&No"}
+    confirm = ("Confirm Operation", "You have chosen to remove all shared components which the system indicates "
+               "\nare no longer being used. This may cause some programs not to function if they \nstill require "
+               "any of this files. Are you sure you want to proceed?", "question", ["YES", "NO"])
+    assert boxes(t)[1:] == [confirm, confirm, (CAPTION, SUCCESS.format("Tw Remove"), "none", ["OK"])], t.summary()
+    assert [n for n in names if exists(prefix, paths[n])] == ["closed", "still-used"]
+    assert [shared_count(prefix, paths[n]) for n in names] == [None] * 5 + [1]
+
+
+# --------------------------------------------------------------- real installations
+
+def log_lines(prefix, log):
+    return prefix.unix_path(log).read_text(encoding="cp1252").splitlines()[4:]
+
+
+def registry_key(root, path):
+    return {"0": "HKEY_CLASSES_ROOT", "1": "HKEY_CURRENT_USER", "2": "HKEY_LOCAL_MACHINE"}[root] + "\\" + path
+
+
+def assert_all_gone(prefix, lines, keep=()):
+    """Every file, folder, shortcut, registry value and key of the log's lines
+    is gone, except the paths in keep."""
+    for line in lines:
+        kind, rest = line[0], line[2:]
+        if kind in "abgh" and rest not in keep:
+            assert not exists(prefix, rest), line
+        elif kind == "c":
+            root, key, value = rest.split(",", 2)
+            assert reg32(prefix, registry_key(root, key), value) is None, line
+        elif kind == "e":
+            root, key = rest.split(",")[:2]
+            assert reg32(prefix, registry_key(root, key)) is None, line
+
+
+def test_hello_is_removed_completely(fresh_prefix, hello_setup):
+    """With a temporary folder whose path has blanks: the copy runs there
+    and is deleted from there with its batch file."""
+    p = fresh_prefix
+    t = install(p, hello_setup)
+    assert t.boxes == [] and t.exit_code == 0, t.summary()
+    folder = "C:\\Program Files (x86)\\Tarnwick Hello"
+    lines = log_lines(p, folder + "\\uninstall.log")
+    assert reg32(p, "HKLM\\Software\\Tarnwick Hello", "InstallPath")
+    temp = "C:\\tw\\my temp"
+    p.unix_path(temp).mkdir(parents=True)
+
+    t = remove(p, f'"{folder}\\uninstall.exe"', ["box YES", 'wait-window "TarnwickHello Uninstall"', "box OK"],
+               env={"TEMP": temp, "TMP": temp})
+    assert boxes(t) == [
+        ("TarnwickHello Uninstall", QUESTION.format("Tarnwick Hello"), "question", ["YES", "NO"]),
+        ("TarnwickHello Uninstall", SUCCESS.format("Tarnwick Hello"), "none", ["OK"])], t.summary()
+    assert launch_codes(t) == [DONE, [DONE]], t.summary()
+    first, copy = t.processes[0]["pid"], t.of("window")[0]["pid"]
+    assert copy != first and t.boxes[0]["pid"] == first and t.boxes[1]["pid"] == copy
+
+    assert len(lines) == 17 and lines[-1].startswith("e,2,Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall")
+    assert_all_gone(p, lines)
+    assert not exists(p, folder) and exists(p, "C:\\Program Files (x86)")
+    assert reg32(p, UNINSTALL_KEY.replace("\\Wow6432Node", "") + "TarnwickHello") is None
+    # The copy and delself.bat are gone: the batch ended inside the run.
+    assert temp_files(p, temp) == []
+
+
+TOOLS = "C:\\tw\\tools"
+# Removal-time records added to examples/full (whose Access demand is
+# dropped: Wine has no Access): a program that notes whether the readme is
+# still there when it runs, and a DLL function that creates a file.
+REMOVAL_RECORDS = f"""
+[[programs]]
+program = '{TOOLS}\\tw-marker.exe'
+arguments = '"{TOOLS}\\removal.txt" 0 uninstall "%InstallPath%\\readme.txt"'
+stage = "uninstall"
+wait = true
+
+[[dll_calls]]
+dll = '{TOOLS}\\tw-calls.dll'
+function = "Touch"
+arguments = ['{TOOLS}\\touched.txt']
+stage = "uninstall"
+"""
+
+
+def test_the_full_example_is_removed_with_its_shared_files_asked_about(fresh_prefix, tmp_path):
+    p = fresh_prefix
+    copy = tmp_path / "full"
+    shutil.copytree(EXAMPLES / "full", copy)
+    project = re.sub(r'(?m)^access = ".*"\n', "", (copy / "full.toml").read_text(encoding="utf-8"))
+    (copy / "full.toml").write_text(project + REMOVAL_RECORDS, encoding="utf-8")
+    setup = build_setup(copy / "full.toml", tmp_path / "full-setup.exe")
+    p.put(BIN / "tw-marker.exe", TOOLS)
+    p.put(BIN / "tw-calls.dll", TOOLS)
+    t = install(p, setup, timeout=90)
+    assert t.exit_code == 0 and t.boxes == [], t.summary()
+    folder = "C:\\Program Files (x86)\\Acme\\Editor 2"
+    lines = log_lines(p, folder + "\\uninstall-acme.log")
+    shared = [line[2:] for line in lines if line.startswith("g,")]
+    link, dll = shared[1], shared[0]
+    assert link.endswith("Acme Editor.lnk") and dll.endswith("\\acmecore.dll"), lines
+    assert reg32(p, "HKEY_CLASSES_ROOT\\.acme") and reg32(p, "HKCU\\Software\\Acme\\Editor", "TabWidth")
+    before = temp_files(p)
+
+    # The Quick Launch link is met first (the replay runs backwards): kept;
+    # the DLL: removed.
+    t = remove(p, f'"{folder}\\uninstall-acme.exe"', [
+        "box YES", 'wait-window "AcmeEditor2 Uninstall"', "dump", 'wait-next-window "Shared File Detected"', "dump",
+        "click 2", 'wait-next-window "Shared File Detected"', "dump", "click 1", "box OK"], timeout=90)
+    assert boxes(t) == [
+        ("AcmeEditor2 Uninstall", QUESTION.format("Acme Editor 2"), "question", ["YES", "NO"]),
+        ("AcmeEditor2 Uninstall", SUCCESS.format("Acme Editor 2"), "none", ["OK"])], t.summary()
+    assert launch_codes(t) == [DONE, [DONE]], t.summary()
+    dialog, *questions = t.of("dump")
+    assert [shown(d)[1001] for d in questions] == [shared_text(link), shared_text(dll)]
+    # The compact layout of the setup: its dialog has the leftover label 1007.
+    assert dialog["caption"] == "AcmeEditor2 Uninstall" and 1007 in controls(dialog)
+
+    assert_all_gone(p, lines, keep=[link])
+    assert exists(p, link) and not exists(p, "C:\\Program Files (x86)\\Acme")
+    assert shared_count(p, link) is None and shared_count(p, dll) is None
+    # The removal-time program ran before the files went; the DLL function ran.
+    assert p.unix_path(TOOLS + "\\removal.txt").read_text().splitlines() == ["uninstall +"]
+    assert exists(p, TOOLS + "\\touched.txt")
+    # The kept link lies in the temporary folder (Wine has no Quick Launch
+    # folder); the copy and the batch file are gone from there.
+    assert temp_files(p) == before
