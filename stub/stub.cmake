@@ -34,8 +34,6 @@ set(STUB_SOURCES
   stub/uninstall/uninstaller.cpp
   stub/uninstall/dialog.cpp
   stub/uninstall/leftovers.cpp
-  stub/uninstall/interim_templates.cpp
-  stub/resources/interim_dialogs.rc
   stub/resources/stub.rc
 )
 
