@@ -2,6 +2,23 @@
 # zlib linked statically. It must stay below 64 KiB because the package offset
 # that follows it is a 16-bit field.
 
+# The dialog templates: compiled by windres, then turned by
+# tools/dialog_templates.py into a source of arrays, so that they are packed
+# with the code instead of sitting uncompressed among the resources. The
+# check programs link the same source (STUB_DIALOG_SOURCE).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(STUB_DIALOG_RES ${CMAKE_BINARY_DIR}/generated/dialogs.res)
+set(STUB_DIALOG_SOURCE ${CMAKE_BINARY_DIR}/generated/dialogs.cpp)
+add_custom_command(OUTPUT ${STUB_DIALOG_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${CMAKE_RC_COMPILER} -O res ${CMAKE_SOURCE_DIR}/stub/resources/dialogs.rc
+          -o ${STUB_DIALOG_RES}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/dialog_templates.py
+          ${STUB_DIALOG_RES} ${STUB_DIALOG_SOURCE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/stub/resources/dialogs.rc
+          ${CMAKE_SOURCE_DIR}/tools/dialog_templates.py
+  COMMENT "Dialog templates" VERBATIM)
+
 set(STUB_SOURCES
   ${TARNWICK_PORTABLE_SOURCES}
   stub/startup/crt.cpp
@@ -35,6 +52,7 @@ set(STUB_SOURCES
   stub/uninstall/dialog.cpp
   stub/uninstall/leftovers.cpp
   stub/resources/stub.rc
+  ${STUB_DIALOG_SOURCE}
 )
 
 # zlib's objects carry unwind tables the stub never uses; drop them.
@@ -49,7 +67,6 @@ add_custom_target(stub_zlib DEPENDS ${STUB_ZLIB})
 # writable data into the import table's section. The code that runs before
 # unpacking (the loader and the archives it uses) stays in .text, the rest
 # goes to .twk, which is packed after the link.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(STUB_LINKER_SCRIPT ${CMAKE_BINARY_DIR}/stub.ld)
 get_filename_component(STUB_ZLIB_NAME ${STUB_ZLIB} NAME)
 add_custom_command(OUTPUT ${STUB_LINKER_SCRIPT}
@@ -61,6 +78,8 @@ add_custom_target(stub_linker_script DEPENDS ${STUB_LINKER_SCRIPT})
 set(TARNWICK_STUB_OPT -Oz -flto CACHE STRING "Optimisation flags of the stub")
 separate_arguments(TARNWICK_STUB_OPT)
 add_executable(tarnwick-stub WIN32 ${STUB_SOURCES})
+set_source_files_properties(stub/resources/stub.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/stub/resources/stub.manifest;${CMAKE_SOURCE_DIR}/stub/resources/tarnwick.ico")
 add_dependencies(tarnwick-stub stub_zlib stub_linker_script)
 target_include_directories(tarnwick-stub PRIVATE stub/startup stub/system stub/engine
   stub/wizard stub/uninstall stub/resources)

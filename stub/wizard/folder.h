@@ -16,7 +16,12 @@ void BrowseDestination(HWND page);
 // why (message box owned by owner).
 bool CheckInstallFolder(HWND owner, const char* path);
 
-// Bytes available to the caller on the drive ("C:"); 0 when unknown.
+// The shell's folder browser, rooted at My Computer, with start (or nothing)
+// selected; true and the chosen folder's path in result (MAX_PATH bytes).
+bool BrowseForFolder(HWND owner, const char* title, const char* start, char* result);
+
+// Bytes available to the caller on the disk of drive: a drive string ("C:"),
+// or any path on a drive or a network share; 0 when unknown.
 uint64_t GetFreeDiskSpace(const char* drive);
 // Writes the drive's free space ("%u Kb" or "%u Mb") into label.
 void FormatDiskSize(const char* drive, HWND label);

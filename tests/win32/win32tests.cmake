@@ -93,3 +93,19 @@ set_target_properties(tw-marker PROPERTIES SUFFIX ".exe")
 add_executable(tw-hold-file tests/win32/hold_file.cpp)
 target_link_options(tw-hold-file PRIVATE -static -static-libgcc -s)
 set_target_properties(tw-hold-file PROPERTIES SUFFIX ".exe")
+
+# Checks of the wizard's background window and destination folder logic.
+add_system_check_program(stub-wizard-checks tests/win32/wizard_checks.cpp tests/win32/wizard_checks.rc
+  stub/wizard/folder.cpp stub/wizard/background.cpp stub/wizard/look.cpp
+  stub/wizard/caption.cpp stub/wizard/destination.cpp
+  stub/startup/variables.cpp stub/startup/texts.cpp)
+target_include_directories(stub-wizard-checks PRIVATE stub/wizard)
+target_link_libraries(stub-wizard-checks PRIVATE gdi32)
+
+# Checks of the dialog templates: the generated source the stub links.
+add_executable(stub-templates-checks tests/win32/templates_checks.cpp ${STUB_DIALOG_SOURCE})
+target_include_directories(stub-templates-checks PRIVATE stub/resources tests/win32)
+target_compile_definitions(stub-templates-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
+target_link_options(stub-templates-checks PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(stub-templates-checks PRIVATE comctl32 gdi32)
+set_target_properties(stub-templates-checks PROPERTIES SUFFIX ".exe")
