@@ -10,8 +10,12 @@ the first question, another log named on the command line, damaged logs,
 the leftover tree, files in use, shared files and quitting.
 """
 
+import os
 import re
 import shutil
+import subprocess
+import threading
+import time
 from pathlib import Path
 
 import pytest
@@ -496,3 +500,68 @@ def test_the_full_example_is_removed_with_its_shared_files_asked_about(fresh_pre
     # The kept link lies in the temporary folder (Wine has no Quick Launch
     # folder); the copy and the batch file are gone from there.
     assert temp_files(p) == before
+
+
+# --------------------------------------------------------------- pictures
+
+GALLERY = Path(__file__).resolve().parents[2] / "docs" / "gallery"
+ACCENT = (0, 140, 200)   # the accent colour of LOOK
+
+
+def photograph(display, target):
+    """The whole screen of the display as a PNG file."""
+    subprocess.run(["import", "-window", "root", "-display", display, str(target)],
+                   check=True, timeout=60, capture_output=True)
+
+
+def colour_count(picture, rgb):
+    """How many pixels of the picture have exactly that colour."""
+    out = subprocess.run(["convert", str(picture), "-format", "%c", "histogram:info:-"],
+                         check=True, capture_output=True, text=True, timeout=60).stdout
+    for line in out.splitlines():
+        m = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if m and tuple(int(v) for v in m.groups()[1:]) == rgb:
+            return int(m.group(1))
+    return 0
+
+
+def test_the_dialog_during_the_replay_and_in_the_leftover_view(prefix, display, tmp_path):
+    """Photographed while a removal-time program holds the replay, and once
+    the leftover view is up: the dialog paints its diagonal band in the
+    accent colour (standard layout). TW_GALLERY=1 keeps the pictures for
+    docs/gallery."""
+    root = "C:\\tw\\pictures"
+    folder, ready = root + "\\Acme Editor", root + "\\ready"
+    holder = prefix.put(HOLD_FILE, "C:\\tw\\tools")
+    make_files(prefix, f"{folder}\\bin\\acme.exe", f"{folder}\\docs\\guide.txt", f"{folder}\\user\\notes.txt",
+               f"{folder}\\settings.ini", root + "\\held.txt")
+    command = place_uninstaller(prefix, root, [
+        "a," + folder, f"a,{folder}\\bin", f"b,{folder}\\bin\\acme.exe", f"a,{folder}\\docs",
+        f"b,{folder}\\docs\\guide.txt", f"d,{holder},{ready} 60 {root}\\held.txt,,1,0,0",
+        f"b,{folder}\\settings.ini"])
+    result = {}
+    worker = threading.Thread(target=lambda: result.update(t=prefix.drive(command, script=[
+        "box YES", 'wait-window "TwRemove Uninstall"', "wait-control 1026", "sleep 3000", "dump", "click 1012"],
+        timeout=120)))
+    worker.start()
+    replay, leftovers = tmp_path / "uninstall-replay.png", tmp_path / "uninstall-leftovers.png"
+    try:
+        # The removal-time program marks when it holds the replay.
+        deadline = time.monotonic() + 60
+        while not exists(prefix, ready) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(1)
+        photograph(display, replay)
+    finally:
+        prefix.unix_path(ready).unlink(missing_ok=True)
+    time.sleep(2)
+    photograph(display, leftovers)
+    worker.join()
+    t = result["t"]
+    assert not t.timed_out and not t.crashed and launch_codes(t) == [DONE, [DONE]], t.summary()
+    assert tree(t.of("dump")[0]) == [(folder, 0), (folder + "\\", 0)]
+    for picture in (replay, leftovers):
+        assert colour_count(picture, ACCENT) > 5000, picture
+    if os.environ.get("TW_GALLERY"):
+        for picture in (replay, leftovers):
+            shutil.copyfile(picture, GALLERY / picture.name)
