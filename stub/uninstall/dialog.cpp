@@ -74,7 +74,8 @@ void CloseDialog(HWND dialog) {
     }
     SetEvent(g.runEvent);
     WaitForReplay();
-    if (!done) TextListClear(g.rebootDeletions);
+    // The replay may have reached its end while the question was open.
+    if (WaitForSingleObject(g.uninstallDoneEvent, 0) != WAIT_OBJECT_0) TextListClear(g.rebootDeletions);
     EndDialog(dialog, 0);
 }
 
