@@ -32,9 +32,12 @@ char* LastLineFeed(char* body);
 char* TakeLastLine(char* body, char** cursor);
 
 // A body line: a kind letter, a comma, then the fields. Returns the kind
-// ('a' to 'h'; 0 for a line without a comma after its first character, or
-// of another kind) and sets *rest to everything after the comma; the fields
-// of rest, split at every comma, are in g.splitFields.
+// ('a' to 'h') and sets *rest to everything after the comma; the fields of
+// rest, split at every comma, are in g.splitFields. Returns 0 (skip the
+// line) for a line without a comma after its first character, of another
+// kind, with nothing after the comma, or a registry line ("c", "e") without
+// a key: an empty path would name the current drive's root, an empty key
+// the root key with everything below it.
 char ParseLogLine(const char* line, const char** rest);
 
 // The argument of the uninstaller's command line (new text): what follows
