@@ -18,6 +18,9 @@ add_custom_command(OUTPUT ${STUB_DIALOG_SOURCE}
   DEPENDS ${CMAKE_SOURCE_DIR}/stub/resources/dialogs.rc
           ${CMAKE_SOURCE_DIR}/tools/dialog_templates.py
   COMMENT "Dialog templates" VERBATIM)
+# One target makes the source, so that the stub and the check program do not
+# both run the command at the same time.
+add_custom_target(stub_dialogs DEPENDS ${STUB_DIALOG_SOURCE})
 
 set(STUB_SOURCES
   ${TARNWICK_PORTABLE_SOURCES}
@@ -80,7 +83,7 @@ separate_arguments(TARNWICK_STUB_OPT)
 add_executable(tarnwick-stub WIN32 ${STUB_SOURCES})
 set_source_files_properties(stub/resources/stub.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_SOURCE_DIR}/stub/resources/stub.manifest;${CMAKE_SOURCE_DIR}/stub/resources/tarnwick.ico")
-add_dependencies(tarnwick-stub stub_zlib stub_linker_script)
+add_dependencies(tarnwick-stub stub_zlib stub_linker_script stub_dialogs)
 target_include_directories(tarnwick-stub PRIVATE stub/startup stub/system stub/engine
   stub/wizard stub/uninstall stub/resources)
 target_compile_definitions(tarnwick-stub PRIVATE TARNWICK_STUB WIN32_LEAN_AND_MEAN

@@ -7,8 +7,7 @@ Writes a Windows icon file with a 32x32 and a 16x16 image, 16 colours each.
 
 The shapes are described in a 32-unit square and sampled 8x8 times per pixel;
 each pixel takes the palette colour nearest to its average, and is opaque when
-at least half of it is covered (60% in the small image, which keeps its corners
-from ending in lone pixels).
+at least half of it is covered.
 """
 import os
 import struct
@@ -29,14 +28,11 @@ RIGHT = (0, 96, 142)
 TAPE_TOP = (250, 252, 255)
 TAPE_SIDE = (160, 200, 222)
 
-# The parcel: top face corners T (back), R (right), C (front), L (left); the
-# side faces drop by DEPTH.
-T, R, C, L = (16.0, 2.5), (29.0, 9.0), (16.0, 15.5), (3.0, 9.0)
-DEPTH = 13.5
-
-
-def down(p):
-    return (p[0], p[1] + DEPTH)
+# The parcel: top face corners T (back), R (right), C (front), L (left) and
+# the depth by which the side faces drop. The small image fills its square a
+# little more, so that its edges fall on whole pixels.
+LARGE = ((16.0, 2.5), (29.0, 9.0), (16.0, 15.5), (3.0, 9.0), 13.5)
+SMALL = ((16.0, 1.5), (30.0, 8.5), (16.0, 15.5), (2.0, 8.5), 14.0)
 
 
 def lerp(a, b, t):
@@ -74,8 +70,14 @@ def tape_band(a, b, c, d, width):
     return [(s[0] - ox, s[1] - oy), (e[0] - ox, e[1] - oy), (e[0] + ox, e[1] + oy), (s[0] + ox, s[1] + oy)]
 
 
-def scene(outline_width):
-    """Layers from back to front: (polygon or segment list, colour)."""
+def scene(geometry):
+    """The silhouette, the coloured layers from back to front, the outline's
+    edges and the inner edges."""
+    T, R, C, L, depth = geometry
+
+    def down(p):
+        return (p[0], p[1] + depth)
+
     top = [T, R, C, L]
     left = [L, C, down(C), down(L)]
     right = [C, R, down(R), down(C)]
@@ -90,12 +92,12 @@ def scene(outline_width):
     ]
     edges = list(zip(silhouette, silhouette[1:] + silhouette[:1]))
     inner = [(C, L), (C, R), (C, down(C))]
-    return silhouette, layers, edges, inner, outline_width
+    return silhouette, layers, edges, inner
 
 
-def render(size, outline_px, opaque=0.5):
+def render(size, geometry, outline_px, opaque=0.5):
     scale = 32.0 / size
-    silhouette, layers, edges, inner, _ = scene(outline_px * scale)
+    _, layers, edges, inner = scene(geometry)
     half = outline_px * scale / 2
     n = 8
     pixels = []
@@ -109,7 +111,7 @@ def render(size, outline_px, opaque=0.5):
                     x = (px + (sx + 0.5) / n) * scale
                     y = (py + (sy + 0.5) / n) * scale
                     colour = None
-                    for kind, shape, c in layers:
+                    for _, shape, c in layers:
                         if inside(shape, x, y):
                             colour = c
                     if colour is None:
@@ -158,7 +160,7 @@ def icon_image(pixels):
 
 def main():
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "stub", "resources", "tarnwick.ico")
-    images = [(32, icon_image(render(32, 1.0))), (16, icon_image(render(16, 0.7, 0.6)))]
+    images = [(32, icon_image(render(32, LARGE, 1.0))), (16, icon_image(render(16, SMALL, 1.0)))]
     data = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, image in images:

@@ -79,6 +79,8 @@ def piece_of(source, section, folders):
     source = source.replace("\\", "/")
     if section.startswith(".ldr"):
         return "loader (not packed)"
+    if section == ".rdata$dialogs":
+        return "dialog templates"
     if "libz" in source:
         return "zlib (inflate)"
     if "libgcc" in source or "/gcc/" in source:

@@ -21,6 +21,7 @@ void InitInstallerState() {
     g.screenDpi = 96;
     g.currentPage = g.previousPage = -1;
     g.languageComboIndex = -1;
+    g.backgroundHasCaption = 1;    // until the product record says otherwise
     g.wizardExitPage = -1;
 }
 

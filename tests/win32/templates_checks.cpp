@@ -7,9 +7,11 @@
 //
 //     templates_checks.exe                   run the checks
 //     templates_checks.exe icon STUB.exe     check the program icon of the stub
-//     templates_checks.exe show ID [MS]      show template ID (a page inside its
+//     templates_checks.exe show ID [MS [leftover]]
+//                                            show template ID (a page inside its
 //                                            frame) for MS milliseconds, with
-//                                            the wizard's fonts, for screenshots
+//                                            the wizard's fonts, for screenshots;
+//                                            the uninstaller in its leftover view
 #include <windows.h>
 #include <commctrl.h>
 #include <initializer_list>
@@ -71,7 +73,9 @@ struct Control {
     int state;
 };
 
-// Controls in template order, rectangles in dialog units.
+// Controls in template order, rectangles in dialog units. The license
+// question (1003 of 131 and 151) is as wide as the license text above it: at
+// 210 units its own caption would lose its last words.
 const Control kFrame142[] = {
     {1011, Push, 216, 194, 50, 14}, {1012, Push, 272, 194, 50, 14},
     {1010, Push, 166, 194, 50, 14, Hidden}, {1001, Label, 7, 181, 34, 8},
@@ -89,7 +93,7 @@ const Control k130[] = {
     {1005, Label, 14, 110, 225, 39}};
 const Control k131[] = {
     {1017, Rich, 14, 54, 303, 108}, {1027, Line, 0, 34, 331, 1}, {1001, Label, 7, 6, 250, 26},
-    {1002, Label, 14, 41, 240, 12}, {1003, Label, 14, 169, 210, 9}};
+    {1002, Label, 14, 41, 240, 12}, {1003, Label, 14, 169, 303, 9}};
 const Control k132[] = {
     {1017, Rich, 14, 54, 303, 124}, {1027, Line, 0, 34, 331, 1}, {1001, Label, 7, 6, 250, 26},
     {1002, Label, 14, 41, 240, 12}};
@@ -123,7 +127,7 @@ const Control k150[] = {
     {1002, Label, 14, 27, 236, 17}, {1004, Label, 14, 44, 236, 17}, {1005, Label, 14, 61, 236, 33}};
 const Control k151[] = {
     {1017, Rich, 14, 38, 236, 63}, {1027, Line, 0, 20, 265, 1}, {1001, Label, 7, 3, 230, 11},
-    {1002, Label, 14, 27, 236, 11}, {1003, Label, 14, 105, 210, 8}};
+    {1002, Label, 14, 27, 236, 11}, {1003, Label, 14, 105, 236, 8}};
 const Control k152[] = {
     {1017, Rich, 14, 38, 236, 73}, {1027, Line, 0, 20, 265, 1}, {1001, Label, 7, 3, 252, 10},
     {1002, Label, 14, 27, 236, 11}};
@@ -158,9 +162,9 @@ const Control k141[] = {
     {1012, Push, 272, 194, 50, 14}, {1005, Label, 7, 181, 34, 8}, {1006, Line, 0, 185, 7, 1},
     {1008, Line, 43, 185, 286, 1}};
 const Control k161[] = {
-    {1027, Line, 0, 20, 264, 1}, {1001, Label, 7, 3, 250, 11}, {1002, Label, 14, 25, 236, 19},
-    {1003, Label, 14, 46, 236, 10}, {1004, Label, 14, 60, 236, 10},
-    {1023, Progress, 14, 72, 236, 10}, {1007, Label, 14, 24, 236, 34},
+    {1027, Line, 0, 20, 264, 1}, {1001, Label, 7, 3, 250, 11}, {1007, Label, 14, 24, 236, 34},
+    {1002, Label, 14, 25, 236, 19}, {1003, Label, 14, 46, 236, 10}, {1004, Label, 14, 60, 236, 10},
+    {1023, Progress, 14, 72, 236, 10},
     {1026, Tree, 14, 59, 236, 55, Hidden}, {1010, Push, 102, 122, 50, 14, Hidden},
     {1011, Push, 152, 122, 50, 14, Hidden | Disabled}, {1012, Push, 207, 122, 50, 14},
     {1005, Label, 7, 113, 34, 8}, {1006, Line, 0, 117, 7, 1}, {1008, Line, 43, 117, 221, 1}};
@@ -430,7 +434,7 @@ void CheckAll() {
 
 // Shows one template with the wizard's fonts (Tahoma 8 for the labels, bold
 // 12 or 10 points for the title) for a screenshot.
-void Show(unsigned id, DWORD ms) {
+void Show(unsigned id, DWORD ms, bool leftover) {
     const Template* t = nullptr;
     for (const Template& each : kTemplates)
         if (each.id == id) t = &each;
@@ -448,11 +452,45 @@ void Show(unsigned id, DWORD ms) {
                               DEFAULT_CHARSET, OUT_TT_PRECIS, 0, PROOF_QUALITY, 0, "Tahoma");
     for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(GetDlgCtrlID(w) == 1001 ? title : body), 1);
-    for (int i = 1004; i <= 1008 && (id == 140 || id == 160); ++i) ShowWindow(GetDlgItem(dialog, i), SW_SHOW);
-    if (id == 141 || id == 161) {
+    // The finish page with the readme and launch boxes and the error warning
+    // (the restart box and notice show only without the other two).
+    for (int i : {1004, 1005, 1007})
+        if (id == 140 || id == 160) ShowWindow(GetDlgItem(dialog, i), SW_SHOW);
+    if ((id == 141 || id == 161) && !leftover) {
         SetDlgItemTextA(dialog, 1003, "Deleting files...");
         SetDlgItemTextA(dialog, 1004, "C:\\Program Files\\Acme\\bin\\acme.exe");
         SendDlgItemMessageA(dialog, 1023, PBM_SETPOS, 40, 0);
+    } else if (id == 141 || id == 161) {
+        // The view of leftover files at the end of an uninstall.
+        static const char kLeftover[] =
+            "Some folders contain files which was not created by this installation and can not be "
+            "deleted automatically. Select a check box near a file or a folder you want to delete "
+            "and then click 'Delete' button.";
+        SetDlgItemTextA(dialog, 1001, "Uninstall Completed");
+        SetDlgItemTextA(dialog, 1012, "Finish");
+        if (id == 161) {
+            for (int i : {1002, 1003}) ShowWindow(GetDlgItem(dialog, i), SW_HIDE);
+            SetDlgItemTextA(dialog, 1007, kLeftover);
+        } else {
+            SetDlgItemTextA(dialog, 1002, "Acme Editor have been succesfully removed from your computer.");
+            SetDlgItemTextA(dialog, 1003, kLeftover);
+        }
+        for (int i : {1004, 1023}) ShowWindow(GetDlgItem(dialog, i), SW_HIDE);
+        for (int i : {1010, 1011, 1026}) ShowWindow(GetDlgItem(dialog, i), SW_SHOW);
+        HWND tree = GetDlgItem(dialog, 1026);
+        TVINSERTSTRUCTA item = {};
+        item.hInsertAfter = TVI_LAST;
+        item.item.mask = TVIF_TEXT;
+        for (const char* path : {"C:\\Program Files\\Acme", "C:\\Documents and Settings\\All Users\\Acme"}) {
+            item.hParent = TVI_ROOT;
+            item.item.pszText = const_cast<char*>(path);
+            HTREEITEM parent = reinterpret_cast<HTREEITEM>(
+                SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+            item.hParent = parent;
+            item.item.pszText = const_cast<char*>("settings.ini");
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+        }
     }
     SetWindowTextA(frame ? frame : dialog, "Acme Editor Setup");
     DWORD end = GetTickCount() + ms;
@@ -505,7 +543,8 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&icc);
     if (!LoadLibraryA("RichEd32.Dll")) printf("note: RichEd32.Dll did not load\n");
     if (argc >= 3 && !strcmp(argv[1], "show")) {
-        Show(strtoul(argv[2], nullptr, 10), argc >= 4 ? strtoul(argv[3], nullptr, 10) : 3000);
+        Show(strtoul(argv[2], nullptr, 10), argc >= 4 ? strtoul(argv[3], nullptr, 10) : 3000,
+             argc >= 5 && !strcmp(argv[4], "leftover"));
         return 0;
     }
     if (argc >= 3 && !strcmp(argv[1], "icon")) CheckIcon(argv[2]);

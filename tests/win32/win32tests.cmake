@@ -104,6 +104,7 @@ target_link_libraries(stub-wizard-checks PRIVATE gdi32)
 
 # Checks of the dialog templates: the generated source the stub links.
 add_executable(stub-templates-checks tests/win32/templates_checks.cpp ${STUB_DIALOG_SOURCE})
+add_dependencies(stub-templates-checks stub_dialogs)
 target_include_directories(stub-templates-checks PRIVATE stub/resources tests/win32)
 target_compile_definitions(stub-templates-checks PRIVATE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 NOMINMAX)
 target_link_options(stub-templates-checks PRIVATE -static -static-libgcc -static-libstdc++)
