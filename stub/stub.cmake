@@ -46,6 +46,7 @@ set(STUB_SOURCES
   stub/wizard/pages.cpp
   stub/wizard/folder.cpp
   stub/wizard/background.cpp
+  stub/wizard/question.cpp
   stub/system/libraries.cpp
   stub/system/probes.cpp
   stub/system/files.cpp
@@ -53,6 +54,8 @@ set(STUB_SOURCES
   stub/system/registry.cpp
   stub/system/privileges.cpp
   stub/uninstall/uninstaller.cpp
+  stub/uninstall/dialog.cpp
+  stub/uninstall/leftovers.cpp
   stub/resources/stub.rc
   ${STUB_DIALOG_SOURCE}
 )

@@ -293,8 +293,7 @@ static uint32_t Run() {
     // An executable without a package is the uninstaller.
     CloseIfOpen(g.selfFile);
     g.selfFile = INVALID_HANDLE_VALUE;
-    RunUninstaller(0);
-    return kExitCompleted;
+    return FinishUninstall(RunUninstaller(0));
 }
 
 // Runs once the loader (unpack.cpp) has put the code in place.

@@ -26,12 +26,20 @@
 //                              box) whose caption holds SUBSTRING (and that
 //                              has a visible control ID); it becomes the
 //                              current window
+//   wait-next-window ["SUBSTRING"]
+//                              as wait-window, but only a window that has not
+//                              been the current window before (the next of a
+//                              series of dialogs with one caption)
 //   wait-control ID            wait until control ID is visible in the current window
 //   wait-enabled ID            wait until control ID is visible and enabled
 //   click ID                   press button ID of the current window
 //   check ID 0|1               set a check box (by clicking it when it differs)
 //   set-text ID "TEXT"         set the text of control ID
+//   tree-expand ID "PATH"      select the item of tree view ID whose path is
+//                              PATH and press the Right key, as a user expands it
+//   tree-check ID "PATH"       click the check box of that item with the mouse
 //   dump                       print the current window and all its controls
+//                              (a tree view with its items: "items")
 //   close                      send WM_CLOSE to the current window
 //   sleep MS
 //   wait-text ID "SUBSTRING"   wait until control ID is visible and its text
@@ -50,6 +58,9 @@
 // ID is a control id, or PARENT/ID for a control whose parent is a child
 // window with id PARENT (0/1003: control 1003 of a nested dialog, which has
 // id 0), where a bare 1003 would find the current window's own first.
+// The path of a tree item is the texts of its ancestors and its own joined
+// with backslashes (a top-level item whose text is C:\App and its child
+// data.txt: C:\App\data.txt).
 // ANSWER is OK, CANCEL, ABORT, RETRY, IGNORE, YES, NO, CLOSE, HELP, TRYAGAIN,
 // CONTINUE or a number.
 //
@@ -443,6 +454,153 @@ bool SaveWindowPicture(HWND h, const std::wstring& path) {
     return ok;
 }
 
+// ---------------------------------------------------------------- tree views
+
+// A tree view of another process. Its items are read through a block of
+// that process's memory, as the messages carry pointers.
+struct TreeItem {
+    HTREEITEM handle;
+    int depth;
+    std::wstring text, path;
+    int checked;      // state image 1 -> 0, 2 -> 1; -1 without one
+    bool expanded;
+};
+
+class RemoteTree {
+public:
+    explicit RemoteTree(HWND tree) : tree_(tree) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(tree, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) memory_ = static_cast<char*>(VirtualAllocEx(process_, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~RemoteTree() {
+        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    bool ok() const { return memory_ != nullptr; }
+
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(tree_, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+        return LRESULT(result);
+    }
+
+    std::wstring Text(HTREEITEM item) {
+        TVITEMW data = {};
+        data.mask = TVIF_TEXT;
+        data.hItem = item;
+        data.pszText = reinterpret_cast<wchar_t*>(memory_ + kTextOffset);
+        data.cchTextMax = (kSize - kTextOffset) / sizeof(wchar_t) - 1;
+        Put(&data, sizeof data);
+        Send(TVM_GETITEMW, 0, LPARAM(memory_));
+        std::vector<wchar_t> text(data.cchTextMax + 1, 0);
+        ReadProcessMemory(process_, memory_ + kTextOffset, text.data(), data.cchTextMax * sizeof(wchar_t), nullptr);
+        return text.data();
+    }
+
+    // The item's text rectangle in the tree's client coordinates.
+    bool TextRect(HTREEITEM item, RECT* rect) {
+        *reinterpret_cast<HTREEITEM*>(rect) = item;
+        Put(rect, sizeof *rect);
+        if (!Send(TVM_GETITEMRECT, TRUE, LPARAM(memory_))) return false;
+        return ReadProcessMemory(process_, memory_, rect, sizeof *rect, nullptr) != 0;
+    }
+
+    UINT HitTest(POINT point, HTREEITEM* item) {
+        TVHITTESTINFO hit = {};
+        hit.pt = point;
+        Put(&hit, sizeof hit);
+        Send(TVM_HITTEST, 0, LPARAM(memory_));
+        ReadProcessMemory(process_, memory_, &hit, sizeof hit, nullptr);
+        *item = hit.hItem;
+        return hit.flags;
+    }
+
+    std::vector<TreeItem> Items() {
+        std::vector<TreeItem> items;
+        Walk(HTREEITEM(Send(TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, L"", &items);
+        return items;
+    }
+
+    bool Find(const std::wstring& path, TreeItem* found) {
+        for (const TreeItem& item : Items())
+            if (_wcsicmp(item.path.c_str(), path.c_str()) == 0) {
+                *found = item;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSize = 65536, kTextOffset = 256;
+    HWND tree_;
+    HANDLE process_ = nullptr;
+    char* memory_ = nullptr;
+
+    void Put(const void* data, size_t size) { WriteProcessMemory(process_, memory_, data, size, nullptr); }
+
+    void Walk(HTREEITEM item, int depth, const std::wstring& parent, std::vector<TreeItem>* items) {
+        for (; item && items->size() < 2000; item = HTREEITEM(Send(TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)))) {
+            TreeItem entry;
+            entry.handle = item;
+            entry.depth = depth;
+            entry.text = Text(item);
+            entry.path = parent.empty() ? entry.text : parent + L"\\" + entry.text;
+            UINT state = UINT(Send(TVM_GETITEMSTATE, WPARAM(item), TVIS_STATEIMAGEMASK | TVIS_EXPANDED));
+            entry.checked = int((state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+            entry.expanded = (state & TVIS_EXPANDED) != 0;
+            items->push_back(entry);
+            Walk(HTREEITEM(Send(TVM_GETNEXTITEM, TVGN_CHILD, LPARAM(item))), depth + 1, entry.path, items);
+        }
+    }
+};
+
+bool IsTreeView(HWND h) { return _wcsicmp(ClassOf(h).c_str(), WC_TREEVIEWW) == 0; }
+
+std::string TreeItemsJson(HWND tree) {
+    RemoteTree remote(tree);
+    std::string out = "[";
+    if (remote.ok()) {
+        bool first = true;
+        for (const TreeItem& item : remote.Items()) {
+            if (!first) out += ',';
+            first = false;
+            out += Json().Str("path", item.path).Str("text", item.text).Int("depth", item.depth)
+                       .Int("checked", item.checked).Bool("expanded", item.expanded).Text();
+        }
+    }
+    return out + "]";
+}
+
+// Clicks an item's check box as a user does: the pointer is moved there
+// and the left button pressed and released.
+bool ClickTreeCheckBox(HWND tree, HTREEITEM item) {
+    RemoteTree remote(tree);
+    RECT text;
+    if (!remote.ok() || !remote.TextRect(item, &text)) return false;
+    POINT point = {0, (text.top + text.bottom) / 2};
+    int left = -1, right = -1;
+    for (int x = text.left; x >= 0; --x) {
+        point.x = x;
+        HTREEITEM hit = nullptr;
+        bool onBox = (remote.HitTest(point, &hit) & TVHT_ONITEMSTATEICON) && hit == item;
+        if (onBox && right < 0) right = x;
+        if (onBox) left = x;
+        if (!onBox && right >= 0) break;
+    }
+    if (right < 0) return false;
+    point.x = (left + right) / 2;
+    ClientToScreen(tree, &point);
+    SetCursorPos(point.x, point.y);
+    Sleep(50);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof(INPUT)) == 2;
+}
+
 // ---------------------------------------------------------------- script
 
 struct Action {
@@ -502,6 +660,7 @@ bool ParseAction(const std::string& raw, Action* out, std::string* error) {
         {"set-text", 2, 2}, {"dump", 0, 0}, {"close", 0, 0}, {"sleep", 1, 1},
         {"wait-text", 2, 2}, {"select", 2, 2}, {"wait-box", 0, 0}, {"click-at", 2, 2},
         {"snap", 1, 1}, {"key", 1, 1},
+        {"wait-next-window", 0, 1}, {"tree-expand", 2, 2}, {"tree-check", 2, 2},
     };
     for (const auto& v : kVerbs) {
         if (out->verb != v.verb) continue;
@@ -545,6 +704,7 @@ private:
     std::map<DWORD, Tracked> procs_;
     std::map<HWND, DWORD> firstSeen_;     // visible windows of the tree, when first seen
     std::set<HWND> handled_;              // boxes answered, windows reported
+    std::set<HWND> wasCurrent_;           // windows that have been the current one
     HWND current_ = nullptr;              // the current window of the script
     HWND lastWindow_ = nullptr;           // the newest top-level window that is not a box
     size_t cursor_ = 0;                   // next script action
@@ -777,6 +937,7 @@ void Driver::Dump(HWND top) {
         GetWindowRect(h, &r);
         c.Raw("rect", "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]");
+        if (IsTreeView(h)) c.Raw("items", TreeItemsJson(h));
         if (IsCheckable(h)) {
             DWORD_PTR state = 0;
             SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
@@ -843,10 +1004,11 @@ void Driver::Step(DWORD now) {
             if (!BoxShown()) return;
             holdBox_ = true;
             next();
-        } else if (v == "wait-window") {
+        } else if (v == "wait-window" || v == "wait-next-window") {
             HWND match = nullptr;
             for (auto& [h, seen] : firstSeen_) {
                 if (!IsWindowVisible(h) || IsMessageBox(h)) continue;
+                if (v == "wait-next-window" && wasCurrent_.count(h)) continue;
                 if (a.args.size() > 1) {
                     HWND control = FindControl(h, a.args[1]);
                     if (!control || !IsWindowVisible(control)) continue;
@@ -855,6 +1017,7 @@ void Driver::Step(DWORD now) {
             }
             if (!match) return;
             current_ = match;
+            wasCurrent_.insert(match);
             next();
         } else {
             HWND top = Current();
@@ -937,7 +1100,21 @@ void Driver::Step(DWORD now) {
                 next();
                 continue;
             }
-            if (v == "click") {
+            if (v == "tree-expand" || v == "tree-check") {
+                std::wstring path = Wide(a.args[1]);
+                RemoteTree remote(control);
+                TreeItem item;
+                if (!IsTreeView(control) || !remote.ok() || !remote.Find(path, &item)) {
+                    EmitError(a.verb + ": no item " + a.args[1] + " in control " + a.args[0]);
+                } else if (v == "tree-expand") {
+                    remote.Send(TVM_SELECTITEM, TVGN_CARET, LPARAM(item.handle));
+                    PostMessageW(control, WM_KEYDOWN, VK_RIGHT, 1);
+                    PostMessageW(control, WM_KEYUP, VK_RIGHT, 0xC0000001);
+                } else if (!ClickTreeCheckBox(control, item.handle)) {
+                    EmitError("tree-check: cannot click the check box of " + a.args[1]);
+                }
+                Emit(Json().Str("event", v).Int("id", id).Str("path", path));
+            } else if (v == "click") {
                 if (!IsWindowEnabled(control)) EmitError("click: control " + a.args[0] + " is disabled");
                 std::wstring text = TextOf(control);
                 // Posted, not sent: a click that opens a modal loop must not block the driver.

@@ -358,14 +358,18 @@ def test_no_at_a_file_prompt_rolls_back_this_run_only(prefix, tmp_path):
     (root / "old.txt").write_text("mine too")
     before = temp_leftovers(prefix)
 
-    t = install(prefix, setup, script=['box-if "blocked" NO', f'box-if "{SHARED_QUESTION}" YES'])
+    # The rollback asks about the shared file in its three-way question.
+    t = install(prefix, setup, script=['box-if "blocked" NO', f'wait-window "{SHARED_QUESTION}"', "dump",
+                                       "click 1"])
     assert t.exit_code == NOT_INSTALLED, t.summary()
-    (first, text, icon, buttons), question = boxes(t)
+    [(first, text, icon, buttons)] = boxes(t)
     assert text.startswith("Error opening existing file 'C:\\tw\\rbfile\\late\\blocked'  \nfor write "
                            "access. ") and text.endswith("Continue?"), text
     assert (first, icon, buttons) == ("Tw rbfile Setup", "error", ["YES", "NO"])
-    assert question[0] == SHARED_QUESTION and "File name: core.dll\nLocated in: C:\\tw\\rbfile\\shared" \
-        in question[1], question
+    [question] = t.of("dump")
+    texts = {c["id"]: c["text"] for c in question["controls"]}
+    assert question["caption"] == SHARED_QUESTION and \
+        "File name: core.dll\nLocated in: C:\\tw\\rbfile\\shared" in texts[1001], question
 
     # What existed stays (a replaced file stays replaced); what this run
     # made is gone, its shared-file count too.

@@ -138,6 +138,11 @@ def _uninstaller_images(hello):
     return {"offset-0": plain, "offset-0-stale-checksum": changed, "stub-alone": cut}
 
 
+# A log beside the uninstaller, for it to ask about.
+UNINSTALL_LOG = ("=== Tarnwick log file ===\nTw Role\nTwRole\n"
+                 "0,0xC88C00,0x2000000,0x2000000,0x1000000,Tahoma,0x0,Tahoma,0x0\n")
+
+
 @pytest.mark.parametrize("case", ["offset-0", "offset-0-stale-checksum", "stub-alone",
                                   "bare-stub"])
 def test_package_offset_0_is_the_uninstaller_and_skips_the_checksum(
@@ -147,12 +152,17 @@ def test_package_offset_0_is_the_uninstaller_and_skips_the_checksum(
         assert img.package_offset == 0
     else:
         img = _uninstaller_images(hello)[case]
-    t = run_setup(shared_prefix, img, tmp_path, f"uninstaller-{case}")
+    name = f"uninstaller-{case}"
+    log = shared_prefix.unix_path(f"C:\\tw\\{name}\\{name}.log")
+    log.parent.mkdir(parents=True, exist_ok=True)
+    log.write_text(UNINSTALL_LOG)
+    # The uninstaller reads its log and asks; No ends it (exit code 3).
+    t = run_setup(shared_prefix, img, tmp_path, name, script=["box NO"])
     assert not t.timed_out and not t.crashed, t.summary()
     # No start-up failure of any kind, least of all the checksum's.
-    assert not t.boxes_with(DAMAGED), t.summary()
-    assert not [b for b in t.boxes if b["caption"] == STARTUP_CAPTION], t.summary()
-    assert t.exit_code == 0, t.summary()
+    assert [(b["caption"], b["text"]) for b in t.boxes] == [
+        ("TwRole Uninstall", "Are you sure you want to completely remove Tw Role?")], t.summary()
+    assert t.exit_code == 3, t.summary()
 
 
 # --------------------------------------------------------------- truncation

@@ -49,14 +49,17 @@ def _damage(kind):
 
 @pytest.mark.parametrize("kind", ["intact", "flipped-byte", "zlib-header", "short-stream", "checksum"])
 def test_damaged_packed_code_ends_the_process_before_it_runs(shared_prefix, tmp_path, kind):
-    # The bare stub is an uninstaller with nothing to do: intact, it ends with
-    # 0 and no message.
+    # The bare stub is an uninstaller: intact, it reads the log beside it and
+    # asks (No ends it with 3); damaged, it ends with 1 before any message.
     exe = tmp_path / f"packed-{kind}.exe"
     exe.write_bytes(STUB.read_bytes() if kind == "intact" else _damage(kind))
-    t = shared_prefix.run_exe(exe)
+    log = shared_prefix.unix_path(f"C:\\tw\\packed-{kind}\\packed-{kind}.log")
+    log.parent.mkdir(parents=True, exist_ok=True)
+    log.write_text("=== Tarnwick log file ===\nTw Packed\nTwPacked\n0\n")
+    t = shared_prefix.run_exe(exe, script=["box NO"])
     assert not t.timed_out and not t.crashed, t.summary()
-    assert t.boxes == [], t.summary()
-    assert t.exit_code == (0 if kind == "intact" else 1), t.summary()
+    assert len(t.boxes) == (1 if kind == "intact" else 0), t.summary()
+    assert t.exit_code == (3 if kind == "intact" else 1), t.summary()
 
 
 def _loader_patched(tmp_path, kind):
