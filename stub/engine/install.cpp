@@ -83,6 +83,8 @@ void WriteSetting(const char* key, const char* name, const char* value) {
 bool RunPhases(const uint8_t* view, uint32_t size, HANDLE log, const char* uninstaller, const char* logPath) {
     if (!ExtractFileTree(view, size, log)) return false;
     if (g.createUninstaller) {
+        // A setup without files has made no folder for its uninstaller yet.
+        if (CreateFolderPath(GetVariable("%InstallPath%"), log, engineWindow.page)) return false;
         WriteLogLine(log, kLogFile, uninstaller, !PathExists(uninstaller), false);
         WriteLogLine(log, kLogFile, logPath, !PathExists(logPath), false);
     }

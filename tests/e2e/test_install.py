@@ -513,6 +513,21 @@ def test_zero_length_files_a_damaged_stream_and_no_uninstaller(prefix, tmp_path)
     assert temp_leftovers(prefix) == before
 
 
+def test_a_setup_without_files_still_gets_its_uninstaller(prefix, tmp_path):
+    """No file makes the installation folder, yet the uninstall entry names
+    an uninstaller there: the folder is made (and logged) for it."""
+    setup = make_project(tmp_path, "nofiles",
+                         '[[registry]]\nroot = "HKCU"\nkey = "Software\\\\TwNoFiles"\n'
+                         'name = "Where"\ndata = "%InstallPath%"\n')
+    t = install(prefix, setup)
+    assert t.boxes == [] and t.exit_code == COMPLETED, t.summary()
+    entry = prefix.reg_query(UNINSTALL_KEY + "Twnofiles")
+    assert entry is not None, t.summary()
+    uninstaller = entry["UninstallString"][1]
+    assert prefix.unix_path(uninstaller).read_bytes() == uninstaller_image(setup)
+    assert "a,C:\\tw\\nofiles\n" in read_log(prefix, "C:\\tw\\nofiles\\uninstall.log")
+
+
 # --------------------------------------------------------------- endings
 
 def test_a_product_that_asks_for_a_restart(prefix, tmp_path):
