@@ -20,6 +20,7 @@ bool SameChar(char a, char b, bool withCase) {
 
 // Guard for ReplaceAll (see there).
 constexpr int kMaxReplacements = 65536;
+constexpr size_t kMaxMoved = size_t(1) << 28;
 
 char* tokenPosition;   // Tokenize's place between calls
 
@@ -103,21 +104,32 @@ const char* ExtractDelimited(const char* text, char delimiter, int n, bool withC
 // A replacement that itself holds the pattern (same case rule) would be found
 // again without end. In that case each occurrence of the original text is
 // replaced once, left to right, and the search goes on behind the inserted
-// replacement. kMaxReplacements caps the work of any other pathological pair.
+// replacement. Other pathological pairs, whose replacements keep forming new
+// occurrences with the text around them, are cut off after kMaxReplacements
+// steps or kMaxMoved bytes moved. The text is rewritten in one block that
+// grows as needed, so no step allocates a new copy.
 char* ReplaceAll(const char* text, const char* pattern, const char* replacement, bool withCase) {
     char* current = CopyText(text);
-    size_t plen = TextLength(pattern);
+    size_t plen = TextLength(pattern), rlen = TextLength(replacement);
+    size_t length = TextLength(current), capacity = length + 1, moved = 0;
     bool once = FindText(replacement, pattern, -1, withCase) != nullptr;
     size_t from = 0;
     for (int step = 0; current && step < kMaxReplacements; ++step) {
         char* hit = const_cast<char*>(FindText(current + from, pattern, -1, withCase));
         if (!hit) break;
-        size_t at = size_t(hit - current);
-        *hit = 0;
-        char* next = ConcatTexts(current, replacement, hit + plen);
-        MemRelease(current);
-        current = next;
-        from = once ? at + TextLength(replacement) : (at >= plen ? at - plen + 1 : 0);
+        size_t at = size_t(hit - current), tail = length - at - plen + 1;
+        if ((moved += tail + rlen) > kMaxMoved) break;
+        if (length - plen + rlen + 1 > capacity) {
+            size_t grown = 2 * capacity + rlen;
+            char* bigger = static_cast<char*>(MemResize(current, grown));
+            if (!bigger) break;
+            current = bigger;
+            capacity = grown;
+        }
+        memmove(current + at + rlen, current + at + plen, tail);
+        memcpy(current + at, replacement, rlen);
+        length = length - plen + rlen;
+        from = once ? at + rlen : (at >= plen ? at - plen + 1 : 0);
     }
     return current;
 }
