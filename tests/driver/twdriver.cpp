@@ -273,14 +273,14 @@ bool IsMessageBox(HWND h) {
 }
 
 // The id of a control of the script: "1003", or "0/1003" (PARENT/ID).
-int SpecId(const std::string& spec) {
-    size_t slash = spec.find('/');
-    return int(strtol(spec.c_str() + (slash == std::string::npos ? 0 : slash + 1), nullptr, 0));
+int RefId(const std::string& ref) {
+    size_t slash = ref.find('/');
+    return int(strtol(ref.c_str() + (slash == std::string::npos ? 0 : slash + 1), nullptr, 0));
 }
 
-HWND FindControl(HWND top, const std::string& spec) {
-    bool nested = spec.find('/') != std::string::npos;
-    return FindControl(top, SpecId(spec), nested ? int(strtol(spec.c_str(), nullptr, 0)) : -1);
+HWND FindControl(HWND top, const std::string& ref) {
+    bool nested = ref.find('/') != std::string::npos;
+    return FindControl(top, RefId(ref), nested ? int(strtol(ref.c_str(), nullptr, 0)) : -1);
 }
 
 bool IsCheckable(HWND h) {
@@ -1082,7 +1082,7 @@ void Driver::Step(DWORD now) {
                 next();
                 continue;
             }
-            int id = SpecId(a.args[0]);
+            int id = RefId(a.args[0]);
             HWND control = top ? FindControl(top, a.args[0]) : nullptr;
             bool usable = control && IsWindowVisible(control);
             if (v == "wait-control" || v == "wait-enabled") {

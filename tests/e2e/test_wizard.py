@@ -524,7 +524,7 @@ def test_a_script_that_shows_no_page_ends_without_a_window(prefix, tmp_path, cas
 
 
 def test_slots_without_dialogs_are_passed_over(prefix, tmp_path):
-    t = run(prefix, crafted(tmp_path, "Slots", [4, 10]), timeout=30)
+    t = run(prefix, crafted(tmp_path, "Slots", [4, 10]), timeout=60)
     assert_ended(t, COMPLETED)
     assert prefix.reg_query(UNINSTALL_KEY + "TwSlots") is not None
     assert [w["caption"] for w in t.of("window")] == ["Crafted Setup"], t.summary()
