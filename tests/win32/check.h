@@ -18,3 +18,13 @@ extern int checksPassed, checksFailed;
         else { ++checksFailed; printf("FAILED %s:%d: %s == \"%s\" (got \"%s\")\n", \
                                       __FILE__, __LINE__, #a, y_ ? y_ : "(null)", x_ ? x_ : "(null)"); } \
     } while (0)
+
+#include <string>
+// CHECK_EQ_TEXT for texts that are temporaries: both sides are kept.
+#define CHECK_SAME(a, b)                                                                  \
+    do {                                                                                  \
+        std::string x_ = (a), y_ = (b);                                                   \
+        if (x_ == y_) ++checksPassed;                                                     \
+        else { ++checksFailed; printf("FAILED %s:%d: %s == \"%s\" (got \"%s\")\n",         \
+                                      __FILE__, __LINE__, #a, y_.c_str(), x_.c_str()); } \
+    } while (0)

@@ -32,14 +32,6 @@
 
 int checksPassed, checksFailed;
 
-#define CHECK_SAME(a, b)                                                                  \
-    do {                                                                                  \
-        std::string x_ = (a), y_ = (b);                                                   \
-        if (x_ == y_) ++checksPassed;                                                     \
-        else { ++checksFailed; printf("FAILED %s:%d: %s == \"%s\" (got \"%s\")\n",         \
-                                      __FILE__, __LINE__, #a, y_.c_str(), x_.c_str()); } \
-    } while (0)
-
 static std::string base;   // the folder of this program
 
 static std::string Text(HWND window) {
